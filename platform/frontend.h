@@ -1,0 +1,40 @@
+// The terminal front end: shows the virtual PC's screen in a real terminal and
+// turns what the terminal sends into PC key codes and mouse events. The virtual
+// PC (platform/pc.h) is its only caller; headless runs never touch it.
+#pragma once
+
+#include <cstdint>
+
+struct TermCaps {
+    int colors = 0;       // colours the terminal offers; fewer than 8 means monochrome
+    bool utf8 = false;    // code page 437 glyphs as Unicode, else line drawing + ASCII stand-ins
+    bool mouse = false;   // mouse reporting was switched on
+};
+
+// Takes over the terminal: alternate screen, raw input, mouse reporting and the
+// extended keyboard protocols, restored on every way out (term_close, exit,
+// SIGTERM, SIGHUP, SIGINT, crash signals). Returns false, after one line on
+// standard error, when standard input or output is not a terminal.
+bool term_open(TermCaps* caps);
+
+// Puts the terminal back as it was. Safe to call more than once.
+void term_close();
+
+// Shows the screen (rows x cols cells of character and PC attribute, the mouse
+// pointer already drawn into them) and the cursor. cursor_kind: 0 hidden,
+// 1 underline, 2 block. Sends only what changed since the last call; a terminal
+// smaller than rows x cols gets a notice instead, and the screen comes back
+// when it is enlarged.
+void term_present(const uint16_t* cells, int rows, int cols,
+                  int cursor_row, int cursor_col, int cursor_kind);
+
+// Waits at most timeout_ms for input (0: just look). Every key decoded goes to
+// pc_input_key, every mouse report to pc_input_mouse. Returns true when
+// anything arrived.
+bool term_poll(int timeout_ms);
+
+// Implemented by the virtual PC; called by term_poll.
+void pc_input_key(uint16_t code);
+// row, col: the terminal cell of the report; buttons: bit 0 left, bit 1 right,
+// bit 2 middle, as held after the event; motion: a move without a button change.
+void pc_input_mouse(int row, int col, int buttons, bool motion);
