@@ -1,0 +1,398 @@
+// The virtual PC's state, reset, time, waiting, ports and BIOS data area.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/pc_state.h"
+
+PcFrontHooks pc_front;
+
+namespace {
+
+void fill_initial(PcState& s) {
+    s = PcState{};
+    for (uint16_t& c : s.screen) c = 0x0720;
+    for (uint16_t& k : s.keys) k = 0;
+}
+
+PcState* make_state() {
+    auto* s = new PcState;
+    fill_initial(*s);
+    return s;
+}
+
+// Headless time: ticks advance only here, wrapping at midnight.
+void advance_virtual_tick(PcState& s) {
+    s.ticks = (s.ticks + 1) % PC_TICKS_PER_DAY;
+}
+
+// Events whose turn has come arrive now.
+void deliver_scheduled(PcState& s) {
+    int kept = 0;
+    for (int i = 0; i < s.scheduled_count; ++i) {
+        PcScheduled e = s.scheduled[i];
+        if (e.turn <= s.idle_turns) {
+            if (e.kind == 0)
+                pc_key_push(e.code);
+            else
+                pc_mouse_apply(e.row, e.col, e.buttons);
+            s.fruitless_turns = 0;
+        } else {
+            s.scheduled[kept++] = e;
+        }
+    }
+    s.scheduled_count = kept;
+}
+
+void schedule(PcScheduled e, int idle_turns) {
+    PcState& s = pc_state();
+    if (s.scheduled_count >= PC_SCHEDULED) pc_fail("too many scheduled events");
+    e.turn = s.idle_turns + idle_turns;
+    s.scheduled[s.scheduled_count++] = e;
+}
+
+}  // namespace
+
+PcState& pc_state() {
+    static PcState* state = make_state();
+    return *state;
+}
+
+void pc_fail(const char* message) {
+    std::fprintf(stderr, "virtual PC: %s\n", message);
+    std::fflush(stderr);
+    std::abort();
+}
+
+long long pc_monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// 18.2065 ticks a second: one tick is 1e9 / 18.2065 ns.
+static constexpr double NS_PER_TICK = 1e9 / 18.2065;
+
+// With interrupts off the count stands still, so a two-word read of it can
+// never be split by a tick.
+uint32_t pc_ticks() {
+    PcState& s = pc_state();
+    if (!s.interrupts) return s.frozen_ticks;
+    if (!s.terminal) return s.ticks;
+    double elapsed = static_cast<double>(pc_monotonic_ns() - s.tick_origin_ns);
+    return s.tick_base + static_cast<uint32_t>(elapsed / NS_PER_TICK);
+}
+
+void pc_set_ticks(uint32_t ticks) {
+    PcState& s = pc_state();
+    if (s.terminal) {
+        s.tick_origin_ns = pc_monotonic_ns();
+        s.tick_base = ticks;
+    } else {
+        s.ticks = ticks % PC_TICKS_PER_DAY;
+    }
+}
+
+int pc_ms_to_next_tick() {
+    PcState& s = pc_state();
+    double elapsed = static_cast<double>(pc_monotonic_ns() - s.tick_origin_ns);
+    double next = (static_cast<double>(static_cast<long long>(elapsed / NS_PER_TICK)) + 1.0) *
+                  NS_PER_TICK;
+    int ms = static_cast<int>((next - elapsed) / 1e6) + 1;
+    return ms < 1 ? 1 : ms;
+}
+
+void pc_reset() {
+    fill_initial(pc_state());
+}
+
+int pc_rows() {
+    int rows = pc_state().rows_byte + 1;
+    if (rows != 25 && rows != 43 && rows != 50 && rows != 60) rows = 25;
+    return rows;
+}
+
+uint16_t* pc_screen() { return pc_state().screen; }
+
+uint16_t pc_cell(int row, int col) {
+    PcState& s = pc_state();
+    long i = static_cast<long>(row) * s.cols + col;
+    if (row < 0 || col < 0 || col >= s.cols || i >= PC_SCREEN_CELLS) return 0;
+    return s.screen[i];
+}
+
+void pc_cursor(int* row, int* col, int* start, int* end) {
+    PcState& s = pc_state();
+    if (row) *row = s.cur_row;
+    if (col) *col = s.cur_col;
+    if (start) *start = s.cur_start;
+    if (end) *end = s.cur_end;
+}
+
+void pc_set_video_mode(int mode) {
+    PcState& s = pc_state();
+    if (mode == 7) {
+        s.mode = 7;
+        s.display_code = 7;
+        s.equipment = static_cast<uint16_t>((s.equipment & ~0x30u) | 0x30u);
+        s.crtc_port = 0x3B4;
+        s.cur_start = 11;
+        s.cur_end = 12;
+    } else {
+        s.mode = 3;
+        s.display_code = 8;
+        s.equipment = static_cast<uint16_t>((s.equipment & ~0x30u) | 0x20u);
+        s.crtc_port = 0x3D4;
+        s.cur_start = 6;
+        s.cur_end = 7;
+    }
+}
+
+void pc_set_rows_byte(uint8_t b) { pc_state().rows_byte = b; }
+void pc_set_display_code(int code) { pc_state().display_code = code; }
+void pc_set_ega(int mono) { pc_state().ega = mono; }
+void pc_set_equipment(uint16_t word) { pc_state().equipment = word; }
+void pc_set_hercules(int id) { pc_state().hercules = id; }
+void pc_set_dos_version(int major) { pc_state().dos_major = major; }
+
+void pc_set_clock(int year, int month, int day, int hour, int minute, int second,
+                  int hundredths) {
+    PcState& s = pc_state();
+    s.clock_fixed = true;
+    s.year = year;
+    s.month = month;
+    s.day = day;
+    s.hour = hour;
+    s.minute = minute;
+    s.second = second;
+    s.hundredths = hundredths;
+}
+
+long pc_idle_turns() { return pc_state().idle_turns; }
+int pc_bell_count() { return pc_state().bell_count; }
+int pc_tone_count() { return pc_state().tone_count; }
+uint16_t pc_tone_divisor() { return pc_state().divisor; }
+bool pc_interrupts_enabled() { return pc_state().interrupts; }
+
+void pc_cli() {
+    PcState& s = pc_state();
+    if (!s.interrupts) return;
+    s.frozen_ticks = pc_ticks();
+    s.interrupts = false;
+}
+void pc_sti() { pc_state().interrupts = true; }
+
+// --- keyboard buffer -------------------------------------------------------
+
+void pc_key_push(uint16_t code) {
+    PcState& s = pc_state();
+    if (s.key_count >= PC_KEY_BUFFER) {
+        pc_bell();  // a full BIOS buffer beeps and drops the key
+        return;
+    }
+    s.keys[(s.key_head + s.key_count) % PC_KEY_BUFFER] = code;
+    ++s.key_count;
+    s.fruitless_turns = 0;
+}
+
+bool pc_key_peek(uint16_t* code) {
+    PcState& s = pc_state();
+    if (s.key_count == 0) return false;
+    *code = s.keys[s.key_head];
+    return true;
+}
+
+bool pc_key_pop(uint16_t* code) {
+    PcState& s = pc_state();
+    if (s.key_count == 0) return false;
+    *code = s.keys[s.key_head];
+    s.key_head = (s.key_head + 1) % PC_KEY_BUFFER;
+    --s.key_count;
+    return true;
+}
+
+void pc_type_key(uint16_t code) { pc_key_push(code); }
+
+void pc_type_key_after(uint16_t code, int idle_turns) {
+    if (idle_turns <= 0) {
+        pc_key_push(code);
+        return;
+    }
+    PcScheduled e;
+    e.kind = 0;
+    e.code = code;
+    schedule(e, idle_turns);
+}
+
+void pc_mouse_event_after(int row, int col, int buttons, int idle_turns) {
+    if (idle_turns <= 0) {
+        pc_mouse_event(row, col, buttons);
+        return;
+    }
+    PcScheduled e;
+    e.kind = 1;
+    e.row = row;
+    e.col = col;
+    e.buttons = buttons;
+    schedule(e, idle_turns);
+}
+
+int pc_keys_waiting() { return pc_state().key_count; }
+
+// --- waiting ---------------------------------------------------------------
+
+void pc_present() {
+    PcState& s = pc_state();
+    if (!s.terminal || !pc_front.present) return;
+    static uint16_t frame[PC_SCREEN_CELLS];
+    int rows = pc_rows();
+    int kind = 0;
+    pc_compose_frame(frame, rows, s.cols, &kind);
+    pc_front.present(frame, rows, s.cols, s.cur_row, s.cur_col, kind);
+}
+
+void pc_idle_wait() {
+    PcState& s = pc_state();
+    ++s.idle_turns;
+    if (s.terminal) {
+        pc_present();
+        if (s.key_count == 0 && pc_front.poll) pc_front.poll(pc_ms_to_next_tick());
+        return;
+    }
+    advance_virtual_tick(s);
+    deliver_scheduled(s);
+    if (s.key_count == 0 && s.scheduled_count == 0) {
+        if (++s.fruitless_turns > PC_IDLE_GRACE)
+            pc_fail("idle loop waits for input, but no key or mouse event is left");
+    }
+}
+
+void pc_tick_wait() {
+    PcState& s = pc_state();
+    if (!s.terminal) {
+        advance_virtual_tick(s);
+        return;
+    }
+    pc_present();
+    uint32_t start = pc_ticks();
+    while (pc_ticks() == start) {
+        if (pc_front.poll)
+            pc_front.poll(pc_ms_to_next_tick());
+        else
+            break;
+    }
+}
+
+void pc_wait_for_key_headless(const char* who) {
+    PcState& s = pc_state();
+    while (s.key_count == 0) {
+        if (s.scheduled_count == 0) {
+            char msg[160];
+            std::snprintf(msg, sizeof msg, "%s waits for a key, but no key is left", who);
+            pc_fail(msg);
+        }
+        ++s.idle_turns;
+        advance_virtual_tick(s);
+        deliver_scheduled(s);
+    }
+}
+
+void pc_bell() {
+    PcState& s = pc_state();
+    ++s.bell_count;
+    if (pc_front.bell) pc_front.bell();
+}
+
+// --- ports -----------------------------------------------------------------
+
+uint8_t pc_inb(uint16_t port) {
+    PcState& s = pc_state();
+    switch (port) {
+    case 0x3DA: {
+        // Cycle: display, horizontal retrace, display, horizontal retrace,
+        // ..., with a vertical retrace every eighth read.
+        uint32_t n = s.status_reads++;
+        if (n % 8 == 7) return 0x09;
+        return (n & 1) ? 0x01 : 0x00;
+    }
+    case 0x3BA: {
+        if (s.hercules < 0) return 0x00;
+        uint32_t n = s.status_reads++;
+        return static_cast<uint8_t>(((n & 1) ? 0x80 : 0x00) | (s.hercules & 0x70));
+    }
+    case 0x61:
+        return s.port61;
+    case 0x43:
+        return s.timer_mode;
+    case 0x42:
+        return static_cast<uint8_t>(s.divisor & 0xFF);
+    default:
+        if (port == s.crtc_port) return s.crtc_index;
+        if (port == s.crtc_port + 1) {
+            if (s.crtc_index == 0x0A) return s.cur_start;
+            if (s.crtc_index == 0x0B) return s.cur_end;
+            if (s.crtc_index == 0x0E)
+                return static_cast<uint8_t>((s.cur_row * s.cols + s.cur_col) >> 8);
+            if (s.crtc_index == 0x0F)
+                return static_cast<uint8_t>((s.cur_row * s.cols + s.cur_col) & 0xFF);
+        }
+        return 0xFF;
+    }
+}
+
+void pc_outb(uint16_t port, uint8_t value) {
+    PcState& s = pc_state();
+    switch (port) {
+    case 0x43:
+        s.timer_mode = value;
+        s.divisor_high = false;
+        return;
+    case 0x42:
+        if (s.divisor_high)
+            s.divisor = static_cast<uint16_t>((s.divisor & 0x00FF) | (value << 8));
+        else
+            s.divisor = static_cast<uint16_t>((s.divisor & 0xFF00) | value);
+        s.divisor_high = !s.divisor_high;
+        return;
+    case 0x61:
+        // A tone starts when both gate bits come on.
+        if ((value & 3) == 3 && (s.port61 & 3) != 3) ++s.tone_count;
+        s.port61 = value;
+        return;
+    default:
+        if (port == s.crtc_port) {
+            s.crtc_index = value;
+        } else if (port == s.crtc_port + 1) {
+            if (s.crtc_index == 0x0A) s.cur_start = value;
+            if (s.crtc_index == 0x0B) s.cur_end = value;
+        }
+        return;
+    }
+}
+
+void pc_outw(uint16_t port, uint16_t value) {
+    pc_outb(port, pc_lo(value));
+    pc_outb(static_cast<uint16_t>(port + 1), pc_hi(value));
+}
+
+// --- BIOS data area --------------------------------------------------------
+
+uint8_t pc_bios_data_byte(uint16_t offset) {
+    PcState& s = pc_state();
+    switch (offset) {
+    case 0x49: return s.mode;
+    case 0x4A: return pc_lo(s.cols);
+    case 0x4B: return pc_hi(s.cols);
+    case 0x63: return pc_lo(s.crtc_port);
+    case 0x64: return pc_hi(s.crtc_port);
+    case 0x84: return s.rows_byte;
+    case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        return static_cast<uint8_t>(pc_ticks() >> (8 * (offset - 0x6C)));
+    default: return 0;
+    }
+}
+
+uint16_t pc_bios_data_word(uint16_t offset) {
+    return pc_word(pc_bios_data_byte(static_cast<uint16_t>(offset + 1)),
+                   pc_bios_data_byte(offset));
+}

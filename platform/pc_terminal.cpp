@@ -1,0 +1,43 @@
+// Terminal mode of the virtual PC. Kept in a source of its own so that
+// headless programs and tests never link the terminal front end.
+#include <unistd.h>
+
+#include "platform/frontend.h"
+#include "platform/pc_state.h"
+
+namespace {
+
+void ring_terminal_bell() {
+    // The bell character moves nothing on the terminal, so it can go
+    // straight out between frames.
+    ssize_t n = write(STDOUT_FILENO, "\a", 1);
+    (void)n;
+}
+
+}  // namespace
+
+bool pc_start_terminal() {
+    TermCaps caps;
+    if (!term_open(&caps)) return false;
+    PcState& s = pc_state();
+    if (caps.colors < 8) pc_set_video_mode(7);
+    if (caps.mouse) pc_mouse_install();
+    s.terminal = true;
+    s.tick_origin_ns = pc_monotonic_ns();
+    s.tick_base = s.ticks;
+    pc_front.present = term_present;
+    pc_front.poll = term_poll;
+    pc_front.bell = ring_terminal_bell;
+    pc_front.close = term_close;
+    return true;
+}
+
+void pc_stop_terminal() {
+    PcState& s = pc_state();
+    if (!s.terminal) return;
+    pc_present();
+    s.ticks = pc_ticks();
+    s.terminal = false;
+    if (pc_front.close) pc_front.close();
+    pc_front = PcFrontHooks{};
+}
