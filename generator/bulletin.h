@@ -1,0 +1,12 @@
+// The two bulletins: one coloured with ANSI sequences, one plain.
+#pragma once
+
+constexpr const char* GEN_PRODUCT = "Quillet";
+constexpr const char* GEN_VERSION = "1.21";
+constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
+
+// Each creates (or empties) its file, named by the right-trimmed setting, and
+// writes the bulletin; reports "Error writing the output file." and ends the
+// program when the file cannot be created or written.
+void gen_write_ansi();
+void gen_write_plain();

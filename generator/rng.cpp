@@ -1,0 +1,12 @@
+#include "generator/rng.h"
+
+namespace {
+uint32_t rng_state = 0;
+}
+
+void rng_seed(uint16_t seed) { rng_state = seed; }
+
+int16_t rng_next() {
+    rng_state = rng_state * 22695477u + 1u;
+    return static_cast<int16_t>((rng_state >> 16) & 0x7FFF);
+}

@@ -1,0 +1,132 @@
+#include "generator/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+
+#include "generator/bulletin.h"
+#include "generator/rng.h"
+#include "platform/textfile.h"
+
+Settings settings;
+int16_t frame_style = 0;
+char tag_line[TAG_LINE_SIZE];
+
+namespace {
+
+char fetch_buf[GEN_PIECE_MAX + 1];
+
+// Where counting found line starts, so that the fetch, which opens the file
+// again, need not read it from the beginning. Only used when the file is
+// still the one that was counted.
+struct CountedFile {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    TextCheckpoints marks;
+} counted;
+
+bool same_file(int fd) {
+    struct stat st {};
+    return counted.valid && fstat(fd, &st) == 0 && st.st_dev == counted.dev &&
+           st.st_ino == counted.ino && st.st_size == counted.size &&
+           st.st_mtim.tv_sec == counted.mtime.tv_sec && st.st_mtim.tv_nsec == counted.mtime.tv_nsec;
+}
+
+void remember_file(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    counted.valid = true;
+    counted.dev = st.st_dev;
+    counted.ino = st.st_ino;
+    counted.size = st.st_size;
+    counted.mtime = st.st_mtim;
+}
+
+// Skips `count` pieces from the beginning, starting at the last checkpoint
+// that lies before them. Returns how many pieces there were.
+uint64_t skip_from_start(TextReader* r, uint64_t count) {
+    uint64_t done = 0;
+    if (same_file(r->fd)) {
+        const TextCheckpoints& m = counted.marks;
+        for (int i = m.count - 1; i >= 0; --i) {
+            if (m.pieces[i] <= count && text_seek(r, m.offset[i])) {
+                done = m.pieces[i];
+                break;
+            }
+        }
+    }
+    return done + text_skip_pieces(r, GEN_PIECE_MAX, count - done);
+}
+
+}  // namespace
+
+void gen_fail(const char* message) {
+    std::fputs(message, stderr);
+    std::exit(0);
+}
+
+int32_t gen_count_lines(const char* path) {
+    TextReader* r = new TextReader;
+    if (!text_open_read(r, path)) gen_fail("Cannot open the tag line file.\n\a");
+    remember_file(r->fd);
+    uint64_t n = text_count_pieces(r, GEN_PIECE_MAX, &counted.marks);
+    text_close(r);
+    delete r;
+    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+const char* gen_fetch_line(const char* path, int32_t n) {
+    TextReader* r = new TextReader;
+    if (!text_open_read(r, path)) gen_fail("Cannot open tag line file.\n\a");
+    uint64_t before = n > 1 ? static_cast<uint64_t>(n - 1) : 0;
+    uint64_t skipped = skip_from_start(r, before);
+    if (skipped == before) {
+        text_read_piece(r, fetch_buf, GEN_PIECE_MAX);
+    } else if (skipped > 0 && text_seek(r, 0)) {
+        // The file ended early (it shrank since it was counted): the last
+        // piece it has is the one left in the buffer.
+        counted.valid = false;
+        text_skip_pieces(r, GEN_PIECE_MAX, skipped - 1);
+        text_read_piece(r, fetch_buf, GEN_PIECE_MAX);
+    }
+    text_close(r);
+    delete r;
+    size_t len = std::strlen(fetch_buf);
+    if (len > 0 && fetch_buf[len - 1] == '\n') fetch_buf[len - 1] = '\0';
+    return fetch_buf;
+}
+
+int32_t gen_pick_line(int32_t n, int16_t r) {
+    if (n <= 32767) return static_cast<int16_t>(n * static_cast<int32_t>(r) / 32768 + 1);
+    // Too many pieces for one 15-bit draw to reach them all: take the next
+    // value too and pick with 30 bits.
+    int64_t wide = static_cast<int64_t>(r) * 32768 + rng_next();
+    return static_cast<int32_t>((static_cast<int64_t>(n) * wide >> 30) + 1);
+}
+
+int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
+
+void gen_run() {
+    std::string path = settings_find();
+    settings_read(path.c_str(), &settings);
+
+    rng_seed(static_cast<uint16_t>(std::time(nullptr)));
+    int16_t r1 = rng_next();
+    text_rtrim(settings.tag_line_path);
+    int32_t count = gen_count_lines(settings.tag_line_path);
+    int32_t pick = gen_pick_line(count, r1);
+
+    rng_seed(static_cast<uint16_t>(std::time(nullptr)));
+    frame_style = gen_pick_style(rng_next());
+
+    std::strcpy(tag_line, gen_fetch_line(settings.tag_line_path, pick));
+    gen_write_ansi();
+    gen_write_plain();
+    std::exit(0);
+}

@@ -1,0 +1,39 @@
+// One run of the bulletin generator: settings, the two random draws, the tag
+// line, both bulletins.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/settings.h"
+
+// The run's state, shared with the bulletin writers.
+extern Settings settings;
+extern int16_t frame_style;
+constexpr int TAG_LINE_SIZE = 80;          // a piece of at most 79 bytes and the terminator
+extern char tag_line[TAG_LINE_SIZE];
+
+// A line piece: what one bounded read of at most this many bytes yields.
+constexpr int GEN_PIECE_MAX = 79;
+
+// The whole run; ends the program with status 0, also after every failure.
+[[noreturn]] void gen_run();
+
+// The number of line pieces in the tag line file. Reports "Cannot open the tag
+// line file." and ends the program when it cannot be opened.
+int32_t gen_count_lines(const char* path);
+
+// The n-th piece (from 1) without its final newline, in a buffer of the
+// generator's own; past the end, what that buffer held before. Reports
+// "Cannot open tag line file." and ends the program when it cannot be opened.
+const char* gen_fetch_line(const char* path, int32_t n);
+
+// The piece to show for a file of n pieces, from the first draw r (and, for
+// files too large for one draw, the next value of the generator).
+int32_t gen_pick_line(int32_t n, int16_t r);
+
+// The frame style for a draw r: 0 to 8.
+int16_t gen_pick_style(int16_t r);
+
+// Writes the message (which ends with a newline and a bell) to standard error
+// and ends the program with status 0, the status of every run.
+[[noreturn]] void gen_fail(const char* message);

@@ -1,0 +1,91 @@
+// DOS text files on Linux. Reading drops every CR byte and stops at a Ctrl-Z
+// (0x1A); writing turns every newline into CR LF. Bytes are never re-encoded:
+// settings, tag lines and bulletins stay code page 437.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// 1 when path names something that can be opened for reading and is not a
+// directory, else 0.
+int text_file_readable(const char* path);
+
+// A buffered reader. Pieces are what one bounded line read yields: the read
+// stops after a newline (which is stored), after `max` bytes, or at the end.
+struct TextReader {
+    int fd = -1;
+    bool at_end = false;      // the file (or a Ctrl-Z) has been reached
+    size_t start = 0;         // first unread byte in buf
+    size_t end = 0;           // one past the last valid byte in buf
+    uint64_t offset = 0;      // file offset of buf[0]
+    static constexpr size_t kBufSize = 64 * 1024;
+    unsigned char buf[kBufSize];
+};
+
+// Opens path for reading; false when it cannot be opened or is a directory.
+bool text_open_read(TextReader* r, const char* path);
+void text_close(TextReader* r);
+
+// Reads one piece of at most max bytes into out and terminates it (out needs
+// max + 1 bytes). Returns the number of bytes stored; 0 at the end of the
+// file, and then out is left exactly as it was.
+size_t text_read_piece(TextReader* r, char* out, size_t max);
+
+// Reads a whole line but keeps at most `keep` characters of it, plus its
+// newline when it had one; the rest of the line is dropped. out needs
+// keep + 2 bytes. Returns the bytes stored; 0 at the end (out untouched).
+size_t text_read_line_capped(TextReader* r, char* out, size_t keep);
+
+// Places where a line starts, with the number of pieces before it, noted
+// while counting so that a later read of the same file can start near the
+// piece it wants instead of at the beginning.
+struct TextCheckpoints {
+    static constexpr int kMax = 64;
+    uint64_t spacing = 1u << 20;   // bytes between two notes, doubled when full
+    int count = 0;
+    uint64_t offset[kMax] = {};
+    uint64_t pieces[kMax] = {};
+};
+
+// Counts the pieces of at most max bytes (max >= 1) that the rest of the file
+// holds, without copying them, and leaves the reader at the end. Notes
+// checkpoints on the way when marks is given.
+uint64_t text_count_pieces(TextReader* r, size_t max, TextCheckpoints* marks = nullptr);
+
+// Passes over `count` pieces of at most max bytes, so that the next piece read
+// is the one after them. Returns how many there were (fewer than count only
+// at the end of the file).
+uint64_t text_skip_pieces(TextReader* r, size_t max, uint64_t count);
+
+// Continues reading at a byte offset (a checkpoint). False when the file
+// cannot be positioned.
+bool text_seek(TextReader* r, uint64_t offset);
+
+// A bulletin or settings file being written. The text goes to a temporary
+// file beside the target that replaces it only once it is complete, so a
+// reader never sees half a file and a failed run leaves the old one intact.
+// Targets that cannot be replaced that way (devices, FIFOs, files with other
+// hard links) are written in place.
+struct TextWriter {
+    FILE* fp = nullptr;
+    std::string target;       // the path that receives the text (links followed)
+    std::string temp;         // temporary path, empty when writing in place
+    bool failed = false;      // a write has failed
+};
+
+// Creates or empties the file for writing. False when it cannot be created.
+bool text_open_write(TextWriter* w, const char* path);
+
+// Formatted output with newlines written as CR LF. Failures are remembered.
+void text_printf(TextWriter* w, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void text_write(TextWriter* w, const char* text);
+
+// Completes the file: flushes, closes and, for a temporary file, moves it over
+// the target. Returns false when anything failed on the way; the target then
+// still holds what it held before (in-place writes excepted).
+bool text_close_write(TextWriter* w);
+
+// Gives up a file being written: the temporary file is removed.
+void text_abandon_write(TextWriter* w);
