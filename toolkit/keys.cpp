@@ -1,0 +1,197 @@
+#include "toolkit/keys.h"
+
+#include <new>
+
+#include "platform/pc.h"
+#include "toolkit/menurecs.h"
+#include "toolkit/video.h"
+
+namespace {
+
+constexpr uint16_t ENTER = 0x1C0D;
+constexpr uint16_t ESC = 0x011B;
+constexpr uint16_t UP = 0x4800;
+constexpr uint16_t DOWN = 0x5000;
+constexpr uint16_t LEFT = 0x4B00;
+constexpr uint16_t RIGHT = 0x4D00;
+
+// The pointer is parked at the middle of an 80x25 screen; leaving the band
+// around it makes cursor keys.
+constexpr int16_t CENTRE_ROW = 12;
+constexpr int16_t CENTRE_COL = 40;
+
+bool key_waiting() {
+    PcRegs r;
+    r.ax = 0x0B00;
+    pc_int21(&r);
+    return pc_lo(r.ax) == 0xFF;
+}
+
+uint16_t read_keyboard() {
+    PcRegs r;
+    r.ax = 0x0000;
+    pc_int16(&r);
+    return r.ax;
+}
+
+uint16_t deliver_queued() {
+    KeyQueueRec* rec = tk.key_queue;
+    tk.key_source = KEY_FROM_QUEUE;
+    tk.key_queue = rec->newer;
+    if (tk.key_queue) tk.key_queue->older = nullptr;
+    uint16_t key = rec->key;
+    delete rec;
+    return key;
+}
+
+// A key made by the mouse since the last look: a button released, or the
+// pointer moved out of the band around the centre. 0 when there is none.
+uint16_t mouse_key() {
+    int16_t buttons = 0, count = 0, row = 0, col = 0;
+    mouse_button_release(0, &buttons, &count, &row, &col);
+    if (count) return ENTER;
+    mouse_button_release(1, &buttons, &count, &row, &col);
+    if (count) return ESC;
+    mouse_get_state(&buttons, &row, &col);
+    if (row < 11) return UP;
+    if (row > 13) return DOWN;
+    if (col < 37) return LEFT;
+    if (col > 43) return RIGHT;
+    return 0;
+}
+
+HotKeyRec* find_binding(uint16_t key) {
+    for (HotKeyRec* h = tk.hot_keys; h; h = h->older)
+        if (h->key == key) return h;
+    return nullptr;
+}
+
+bool menu_waits_with_pointer() {
+    return tk.key_wait_in_menu && (tk.mouse_mode & MOUSE_POINTER);
+}
+
+}  // namespace
+
+uint16_t key_get() {
+    if (tk.key_queue) return deliver_queued();
+    if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
+        mouse_move_to(CENTRE_ROW, CENTRE_COL);
+        mouse_clear_buttons();
+    }
+    for (;;) {
+        uint16_t key = 0;
+        if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
+            tk.key_source = KEY_FROM_MOUSE;
+            for (;;) {
+                if (tk.key_queue) return deliver_queued();
+                if (tk.idle_hook) tk.idle_hook();
+                if (key_waiting()) {
+                    key = read_keyboard();
+                    tk.key_source = KEY_FROM_KEYBOARD;
+                    break;
+                }
+                if ((key = mouse_key()) != 0) break;
+                // Rest until input or the next tick rather than spin.
+                pc_idle_wait();
+            }
+        } else {
+            if (tk.key_queue) return deliver_queued();
+            while (!key_waiting()) {
+                if (tk.idle_hook) tk.idle_hook();
+                pc_idle_wait();
+            }
+            key = read_keyboard();
+            tk.key_source = KEY_FROM_KEYBOARD;
+        }
+
+        if (HotKeyRec* h = find_binding(key)) {
+            // The record may be unbound by its own handler; keep what we need.
+            uint16_t return_key = h->return_key;
+            key_call_handler(h->handler);
+            if (menu_waits_with_pointer()) return 0;
+            if (return_key) return return_key;
+            continue;
+        }
+        if (tk.menu_root && key != 0) {
+            if (MenuItemRec* item = menu_item_by_accel(tk.menu_root, key)) {
+                key_call_handler(item->on_select);
+                if (menu_waits_with_pointer()) return 0;
+                continue;
+            }
+        }
+        return key;
+    }
+}
+
+int16_t key_wait_any() {
+    while (key_waiting()) {
+        PcRegs r;
+        r.ax = 0x0700;
+        pc_int21(&r);
+    }
+    uint16_t key;
+    do {
+        key = key_get();
+    } while (tk.key_source == KEY_FROM_MOUSE && key != ENTER && key != ESC);
+    return static_cast<int16_t>(key & 0xFF);
+}
+
+int16_t key_stuff(uint16_t key) {
+    KeyQueueRec* rec = new (std::nothrow) KeyQueueRec{};
+    if (!rec) return 1;
+    rec->key = key;
+    rec->newer = nullptr;
+    if (!tk.key_queue) {
+        rec->older = nullptr;
+        tk.key_queue = rec;
+        return 0;
+    }
+    KeyQueueRec* last = tk.key_queue;
+    while (last->newer) last = last->newer;
+    last->newer = rec;
+    rec->older = last;
+    return 0;
+}
+
+int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key) {
+    HotKeyRec* h = find_binding(key);
+    if (!handler) {
+        if (!h) return 2;
+        if (h->older) h->older->newer = h->newer;
+        if (h->newer) h->newer->older = h->older;
+        if (tk.hot_keys == h) tk.hot_keys = h->older;
+        delete h;
+        return 0;
+    }
+    if (h) {
+        h->handler = handler;
+        return 0;
+    }
+    h = new (std::nothrow) HotKeyRec{};
+    if (!h) return 1;
+    h->older = tk.hot_keys;
+    h->newer = nullptr;
+    if (tk.hot_keys) tk.hot_keys->newer = h;
+    tk.hot_keys = h;
+    h->key = key;
+    h->handler = handler;
+    h->return_key = return_key;
+    return 0;
+}
+
+HotKeyRec* key_hotkey_swap(HotKeyRec* list) {
+    HotKeyRec* previous = tk.hot_keys;
+    tk.hot_keys = list;
+    return previous;
+}
+
+void key_call_handler(Handler handler) {
+    int16_t start = 0, end = 0, row = 0, col = 0;
+    video_get_cursor_shape(&start, &end);
+    video_get_cursor_pos(&row, &col);
+    MenuRec* menu = tk.menu_current;
+    if (handler) handler();
+    tk.menu_current = menu;
+    video_set_cursor_pos(row, col);
+    video_set_cursor_shape(start, end);
+}

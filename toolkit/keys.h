@@ -1,0 +1,51 @@
+// The one key reader of the toolkit: keys pushed back into a queue, keys made
+// by the mouse, the idle hook while nothing is typed, global hot keys and
+// menu accelerators, all before the caller sees a key.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/state.h"
+
+struct HotKeyRec {
+    HotKeyRec* older;    // bound before this one
+    HotKeyRec* newer;    // bound after; null for the newest
+    uint16_t key;
+    Handler handler;
+    uint16_t return_key; // what key_get returns after the handler; 0 = read on
+};
+
+struct KeyQueueRec {
+    KeyQueueRec* older;  // queued before; null for the oldest
+    KeyQueueRec* newer;  // queued after; null for the newest
+    uint16_t key;
+};
+
+// Where the last key of key_get came from (tk.key_source).
+constexpr int16_t KEY_FROM_KEYBOARD = 0;
+constexpr int16_t KEY_FROM_QUEUE = 1;
+constexpr int16_t KEY_FROM_MOUSE = 2;
+
+// The next key: queued keys first (undispatched), then mouse-made keys or the
+// keyboard with the idle hook running while nothing is there; hot keys and
+// menu accelerators run their handlers here. Returns 0 after a handler when
+// a menu or pick list waits with the mouse pointer on.
+uint16_t key_get();
+
+// Drops what was typed before, then waits for a key (mouse movement does not
+// count) and returns its character byte, 0 for an extended key.
+int16_t key_wait_any();
+
+// Queues a key for the next key_get. 1 when memory is short.
+int16_t key_stuff(uint16_t key);
+
+// Binds key to handler (rebinding keeps the old return key), or removes the
+// binding when handler is null. 0; 1 when memory is short; 2 when a binding
+// to remove does not exist.
+int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key);
+
+// Installs another list of bindings and returns the previous one.
+HotKeyRec* key_hotkey_swap(HotKeyRec* list);
+
+// Calls handler; the cursor shape and position and the current menu survive.
+void key_call_handler(Handler handler);

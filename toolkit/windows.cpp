@@ -1,0 +1,418 @@
+#include "toolkit/windows.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/pc.h"
+#include "toolkit/borders.h"
+
+namespace {
+
+const char* const error_messages[] = {
+    "No error",
+    "Escape key was pressed",
+    "Memory allocation error",
+    "Record not found",
+    "No active window",
+    "Invalid coordinates",
+    "Invalid format string",
+    "No input fields defined",
+    "String is too long",
+    "Invalid box type",
+    "Window has no border",
+    "No hidden windows",
+    "Window is not hidden",
+    "No selectable menu items",
+    "No menu items defined",
+    "No end of menu specified",
+    "No menu defined",
+    "No begin of menu specified",
+    "No form defined",
+    "No begin of form specified",
+    "No help record defined",
+    "Help stack overflow",
+    "Help stack underflow",
+    "DOS error",
+    "No files matched filespec",
+    "Invalid tag identifier",
+    "Path invalid or not found",
+};
+constexpr int error_count = sizeof error_messages / sizeof error_messages[0];
+
+int16_t fail(int16_t code) {
+    tk.tk_error = code;
+    return code;
+}
+
+// One screen cell read or written as it stands (no attribute mapping on the
+// memory paths), by whichever path the video settings select.
+uint16_t cell_read(int row, int col) {
+    int offset = row * tk.video.cols + col;
+    if (tk.video.use_bios) {
+        video_set_cursor_pos(static_cast<int16_t>(row), static_cast<int16_t>(col));
+        return video_bios_read_cell();
+    }
+    if (tk.video.snow_check) return video_snow_read(static_cast<int16_t>(offset));
+    return pc_screen()[offset];
+}
+
+void cell_write(int row, int col, uint16_t cell) {
+    int offset = row * tk.video.cols + col;
+    if (tk.video.use_bios) {
+        video_set_cursor_pos(static_cast<int16_t>(row), static_cast<int16_t>(col));
+        video_bios_write_cell(static_cast<int16_t>(cell & 0xFF), static_cast<int16_t>(cell >> 8));
+    } else if (tk.video.snow_check) {
+        video_snow_write(static_cast<int16_t>(offset), cell);
+    } else {
+        pc_screen()[offset] = cell;
+    }
+}
+
+uint16_t make_cell(int attr, int ch) {
+    return static_cast<uint16_t>(((attr & 0xFF) << 8) | (ch & 0xFF));
+}
+
+int shadow_cell_count(const WindowRec* w) {
+    return 2 * (w->bottom - w->top) + (w->right - w->left + 1);
+}
+
+bool in_rect(const WindowRec* w, int row, int col) {
+    return row >= w->top && row <= w->bottom && col >= w->left && col <= w->right;
+}
+
+// Index of (row, col) in w's shadow buffer, or -1 when the cell is not under
+// w's shadow (or w has none). Right strip first, then the bottom strip.
+int shadow_index(const WindowRec* w, int row, int col) {
+    if (!w->shadow_buf) return -1;
+    if (row >= w->top + 1 && row <= w->bottom && (col == w->right + 1 || col == w->right + 2))
+        return 2 * (row - w->top - 1) + (col - w->right - 1);
+    if (row == w->bottom + 1 && col >= w->left + 2 && col <= w->right + 2)
+        return 2 * (w->bottom - w->top) + (col - w->left - 2);
+    return -1;
+}
+
+uint16_t* rect_slot(WindowRec* w, int row, int col) {
+    int width = w->right - w->left + 1;
+    return screen_rect_cells(w->save_buf) + (row - w->top) * width + (col - w->left);
+}
+
+// Where w keeps its copy of the cell: its saved rectangle when the rectangle
+// holds it, else its shadow buffer; null when neither does.
+uint16_t* stored_copy(WindowRec* w, int row, int col, bool* is_shadow) {
+    if (in_rect(w, row, col)) {
+        *is_shadow = false;
+        return rect_slot(w, row, col);
+    }
+    int i = shadow_index(w, row, col);
+    if (i < 0) return nullptr;
+    *is_shadow = true;
+    return w->shadow_buf + i;
+}
+
+// Brings w's copy of one cell to the screen from the buffer of the lowest
+// window above w that covers it, keeping every buffer true to the save-under
+// rule once w is at the top.
+void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
+    WindowRec* u = w->above;
+    uint16_t* q = nullptr;
+    bool u_shadow = false;
+    for (; u; u = u->above)
+        if ((q = stored_copy(u, row, col, &u_shadow))) break;
+    if (!u) return;  // already visible
+
+    uint16_t s = cell_read(row, col);
+    if (w_shadow) *q = static_cast<uint16_t>((*q & 0xFF00) | (s & 0x00FF));
+    uint16_t shown = *q;
+    if ((w_shadow || u_shadow) && (s & 0x8000)) shown |= 0x8000;
+    cell_write(row, col, shown);
+    uint16_t pv = *p;
+    *q = pv;
+    if (u_shadow) {
+        uint16_t v = make_cell(u->shadow_attr, pv);
+        for (WindowRec* x = u->above; x; x = x->above) {
+            if (in_rect(x, row, col)) {
+                *rect_slot(x, row, col) = v;
+                v = s;
+                break;
+            }
+            int i = shadow_index(x, row, col);
+            if (i >= 0) x->shadow_buf[i] = v;
+        }
+        *p = v;
+    } else {
+        *p = s;
+    }
+}
+
+void free_window(WindowRec* w) {
+    delete[] w->shadow_buf;
+    delete w;
+}
+
+}  // namespace
+
+int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                 int16_t box_type, int16_t border_attr, int16_t win_attr) {
+    if (box_type < 0 || box_type > 7) {
+        tk.tk_error = TKERR_BAD_BOX;
+        return 0;
+    }
+    int b = box_type == BOX_NONE ? 0 : 1;
+    if (bottom - b < top || right - b < left) {
+        tk.tk_error = TKERR_BAD_COORDS;
+        return 0;
+    }
+    int16_t battr = video_map_attr(border_attr);
+    int16_t wattr = video_map_attr(win_attr);
+
+    WindowRec* w = new (std::nothrow) WindowRec{};
+    if (!w) {
+        tk.tk_error = TKERR_NO_MEMORY;
+        return 0;
+    }
+    w->save_buf = video_save_rect(top, left, bottom, right);
+    if (!w->save_buf) {
+        delete w;
+        tk.tk_error = TKERR_NO_MEMORY;
+        return 0;
+    }
+
+    if (tk.active) tk.active->above = w;
+    w->below = tk.active;
+    w->above = nullptr;
+    tk.active = w;
+
+    if (b) win_draw_border(top, left, bottom, right, box_type, battr);
+    video_fill(static_cast<int16_t>(top + b), static_cast<int16_t>(left + b),
+               static_cast<int16_t>(bottom - b), static_cast<int16_t>(right - b), tk.fill_char,
+               wattr);
+
+    tk.last_handle = static_cast<int16_t>(tk.last_handle + 1);
+    w->handle = tk.last_handle;
+    w->top = static_cast<uint8_t>(top);
+    w->left = static_cast<uint8_t>(left);
+    w->bottom = static_cast<uint8_t>(bottom);
+    w->right = static_cast<uint8_t>(right);
+    w->box_type = static_cast<uint8_t>(box_type);
+    w->win_attr = static_cast<uint8_t>(wattr);
+    w->border_attr = static_cast<uint8_t>(battr);
+    w->border = static_cast<uint8_t>(b);
+    w->cur_row = static_cast<uint8_t>(top + b);
+    w->cur_col = static_cast<uint8_t>(left + b);
+    w->text_attr = static_cast<uint8_t>(wattr);
+    w->title = nullptr;
+    w->title_pos = 0;
+    w->help_id = 0;
+    w->form = nullptr;
+    w->shadow_buf = nullptr;
+    w->shadow_attr = 0xFF;
+
+    tk.window_count = static_cast<int16_t>(tk.window_count + 1);
+    video_set_cursor_pos(w->cur_row, w->cur_col);
+    tk.tk_error = TKERR_OK;
+    return w->handle;
+}
+
+int16_t win_close() {
+    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
+    WindowRec* w = tk.active;
+    if (w->shadow_buf) win_shadow_remove();
+    video_restore_rect(w->save_buf);
+    w->save_buf = nullptr;
+    tk.window_count = static_cast<int16_t>(tk.window_count - 1);
+    tk.active = w->below;
+    free_window(w);
+    if (WindowRec* now = tk.active) {
+        now->above = nullptr;
+        video_set_cursor_pos(now->cur_row, now->cur_col);
+        if (now->help_id) tk.current_help_id = static_cast<int16_t>(now->help_id);
+    }
+    return fail(TKERR_OK);
+}
+
+WindowRec* win_find(int16_t handle) {
+    for (WindowRec* w = tk.active; w; w = w->below)
+        if (w->handle == handle) return w;
+    return nullptr;
+}
+
+int16_t win_handle() {
+    if (tk.window_count == 0 || !tk.active) {
+        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
+        return 0;
+    }
+    tk.tk_error = TKERR_OK;
+    return tk.active->handle;
+}
+
+int16_t win_activate(int16_t handle) {
+    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
+    if (tk.active->handle == handle) return fail(TKERR_OK);
+    WindowRec* w = win_find(handle);
+    if (!w) return fail(TKERR_NOT_FOUND);
+
+    for (int row = w->top; row <= w->bottom; ++row)
+        for (int col = w->left; col <= w->right; ++col)
+            exchange_cell(w, row, col, rect_slot(w, row, col), false);
+    if (w->shadow_buf) {
+        for (int row = w->top + 1; row <= w->bottom; ++row)
+            for (int col = w->right + 1; col <= w->right + 2; ++col)
+                exchange_cell(w, row, col, w->shadow_buf + shadow_index(w, row, col), true);
+        for (int col = w->left + 2; col <= w->right + 2; ++col)
+            exchange_cell(w, w->bottom + 1, col,
+                          w->shadow_buf + shadow_index(w, w->bottom + 1, col), true);
+    }
+
+    if (w->below) w->below->above = w->above;
+    if (w->above) w->above->below = w->below;
+    tk.active->above = w;
+    w->below = tk.active;
+    w->above = nullptr;
+    tk.active = w;
+
+    if (w->help_id) tk.current_help_id = static_cast<int16_t>(w->help_id);
+    video_set_cursor_pos(w->cur_row, w->cur_col);
+    return fail(TKERR_OK);
+}
+
+int16_t win_shadow(int16_t attr) {
+    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
+    WindowRec* w = tk.active;
+    if (w->shadow_buf) return fail(TKERR_OK);
+    uint16_t* buf = new (std::nothrow) uint16_t[static_cast<size_t>(shadow_cell_count(w))];
+    if (!buf) return fail(TKERR_NO_MEMORY);
+    int16_t a = video_map_attr(attr);
+
+    int i = 0;
+    auto darken = [&](int row, int col) {
+        uint16_t cell = cell_read(row, col);
+        buf[i++] = cell;
+        int shade = (cell & 0x8000) ? (a | 0x80) : a;
+        video_put_cell(static_cast<int16_t>(row), static_cast<int16_t>(col),
+                       static_cast<int16_t>(shade), static_cast<int16_t>(cell & 0xFF));
+    };
+    for (int row = w->top + 1; row <= w->bottom; ++row) {
+        darken(row, w->right + 1);
+        darken(row, w->right + 2);
+    }
+    for (int col = w->left + 2; col <= w->right + 2; ++col) darken(w->bottom + 1, col);
+
+    w->shadow_buf = buf;
+    w->shadow_attr = static_cast<uint8_t>(a);
+    if (tk.video.use_bios) video_set_cursor_pos(w->cur_row, w->cur_col);
+    return fail(TKERR_OK);
+}
+
+int16_t win_shadow_remove() {
+    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
+    WindowRec* w = tk.active;
+    if (w->shadow_buf) {
+        int i = 0;
+        auto put_back = [&](int row, int col) {
+            uint16_t cell = w->shadow_buf[i++];
+            video_put_cell(static_cast<int16_t>(row), static_cast<int16_t>(col),
+                           static_cast<int16_t>(cell >> 8), static_cast<int16_t>(cell & 0xFF));
+        };
+        for (int row = w->top + 1; row <= w->bottom; ++row) {
+            put_back(row, w->right + 1);
+            put_back(row, w->right + 2);
+        }
+        for (int col = w->left + 2; col <= w->right + 2; ++col) put_back(w->bottom + 1, col);
+        delete[] w->shadow_buf;
+        w->shadow_buf = nullptr;
+        w->shadow_attr = 0xFF;
+    }
+    return fail(TKERR_OK);
+}
+
+int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                    int16_t box_type, int16_t border_attr, int16_t win_attr) {
+    ExplodeRec* e = new (std::nothrow) ExplodeRec{};
+    if (!e) return 0;
+    e->older = tk.explode_top;
+    e->newer = nullptr;
+    if (tk.explode_top) tk.explode_top->newer = e;
+    tk.explode_top = e;
+    tk.explode_count = static_cast<uint8_t>(tk.explode_count + 1);
+    e->count = 0;
+
+    int half = (bottom - top) / 2;
+    uint16_t d = 500;
+    // A window under three rows high has no room to grow from its middle
+    // (and half would be 0 in the step's divisor): it opens at once with one
+    // tone, below.
+    if (half > 0) {
+        int step = (right - left) / (2 * half);
+        for (int n = half - 1; n >= 1; --n) {
+            int16_t h = win_open(static_cast<int16_t>(top + n),
+                                 static_cast<int16_t>(left + step * n),
+                                 static_cast<int16_t>(bottom - n),
+                                 static_cast<int16_t>(right - step * n), box_type,
+                                 border_attr, win_attr);
+            if (!h) tk_fatal(1);
+            d = static_cast<uint16_t>(d + 100);
+            sound_tone(d, 1);
+            e->count = static_cast<uint8_t>(e->count + 1);
+        }
+    }
+    int16_t handle = win_open(top, left, bottom, right, box_type, border_attr, win_attr);
+    if (!handle) tk_fatal(1);
+    e->count = static_cast<uint8_t>(e->count + 1);
+    e->divisor = d;
+    sound_tone(d, 1);
+    return handle;
+}
+
+int16_t win_implode() {
+    if (tk.explode_count == 0 || !tk.explode_top) return TKERR_NO_ACTIVE_WINDOW;
+    ExplodeRec* e = tk.explode_top;
+    for (int i = e->count; i > 0; --i) {
+        win_close();
+        sound_tone(e->divisor, 1);
+        e->divisor = static_cast<uint16_t>(e->divisor - 100);
+    }
+    tk.explode_top = e->older;
+    if (tk.explode_top) tk.explode_top->newer = nullptr;
+    delete e;
+    tk.explode_count = static_cast<uint8_t>(tk.explode_count - 1);
+    tk.tk_error = TKERR_OK;
+    return 0;
+}
+
+const char* tk_error_message() {
+    // A code outside the table cannot come from the toolkit; name it plainly
+    // rather than read past the table.
+    if (tk.tk_error < 0 || tk.tk_error >= error_count) return "Unknown error";
+    return error_messages[tk.tk_error];
+}
+
+void tk_fatal(int16_t code) {
+    if (code == 0) return;
+    std::printf("\n%s\n", tk_error_message());
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+int16_t help_push(uint16_t id) {
+    HelpRec* h = tk.help_rec;
+    if (!h) return fail(TKERR_NO_HELP);
+    if (h->top_index >= HELP_STACK_SIZE - 1) return fail(TKERR_HELP_OVERFLOW);
+    h->top_index = static_cast<int16_t>(h->top_index + 1);
+    h->ids[h->top_index] = id;
+    return fail(TKERR_OK);
+}
+
+int16_t help_push_current() {
+    if (!tk.help_rec) return fail(TKERR_NO_HELP);
+    return help_push(static_cast<uint16_t>(tk.current_help_id));
+}
+
+int16_t help_pop() {
+    HelpRec* h = tk.help_rec;
+    if (!h) return fail(TKERR_NO_HELP);
+    if (h->top_index < 0) return fail(TKERR_HELP_UNDERFLOW);
+    tk.current_help_id = static_cast<int16_t>(h->ids[h->top_index]);
+    h->top_index = static_cast<int16_t>(h->top_index - 1);
+    return fail(TKERR_OK);
+}
