@@ -2,6 +2,7 @@
 // coming from the terminal or the test seam.
 #include <ctime>
 
+#include "platform/frontend.h"
 #include "platform/pc_state.h"
 
 namespace {

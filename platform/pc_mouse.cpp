@@ -1,5 +1,6 @@
 // The mouse driver (interrupt 33h) and mouse input from the terminal or the
 // test seam. Positions are driver units: a cell is 8 x 8.
+#include "platform/frontend.h"
 #include "platform/pc_state.h"
 
 namespace {

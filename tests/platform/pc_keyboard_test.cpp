@@ -1,0 +1,165 @@
+// The virtual PC's keyboard: buffer order, the BIOS and DOS reads, keys
+// scheduled for later idle turns, and the headless refusal to wait forever.
+#include <gtest/gtest.h>
+
+#include "platform/frontend.h"
+#include "platform/pc.h"
+
+namespace {
+
+class PcKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override { pc_reset(); }
+};
+
+uint16_t bios_read() {
+    PcRegs r;
+    r.ax = 0x0000;
+    pc_int16(&r);
+    return r.ax;
+}
+
+uint8_t dos_status() {
+    PcRegs r;
+    r.ax = 0x0B00;
+    pc_int21(&r);
+    return pc_lo(r.ax);
+}
+
+uint8_t dos_read() {
+    PcRegs r;
+    r.ax = 0x0700;
+    pc_int21(&r);
+    return pc_lo(r.ax);
+}
+
+TEST_F(PcKeyboard, KeysComeOutInTheOrderTyped) {
+    pc_type_key(0x1E61);
+    pc_type_key(0x3B00);
+    pc_input_key(0x011B);
+    EXPECT_EQ(pc_keys_waiting(), 3);
+    EXPECT_EQ(bios_read(), 0x1E61);
+    EXPECT_EQ(bios_read(), 0x3B00);
+    EXPECT_EQ(bios_read(), 0x011B);
+    EXPECT_EQ(pc_keys_waiting(), 0);
+}
+
+TEST_F(PcKeyboard, PeekLeavesTheKeyAndReportsZeroWhenEmpty) {
+    PcRegs r;
+    r.ax = 0x0100;
+    pc_int16(&r);
+    EXPECT_EQ(r.ax, 0);
+    pc_type_key(0x1C0D);
+    r.ax = 0x0100;
+    pc_int16(&r);
+    EXPECT_EQ(r.ax, 0x1C0D);
+    EXPECT_EQ(pc_keys_waiting(), 1);
+}
+
+TEST_F(PcKeyboard, DosStatusAndCharacterInput) {
+    EXPECT_EQ(dos_status(), 0x00);
+    pc_type_key(0x1E61);
+    EXPECT_EQ(dos_status(), 0xFF);
+    EXPECT_EQ(dos_read(), 'a');
+    EXPECT_EQ(dos_status(), 0x00);
+}
+
+TEST_F(PcKeyboard, DosReadGivesAnExtendedKeyAsZeroThenItsScanCode) {
+    pc_type_key(0x3B00);  // F1
+    pc_type_key(0x1E61);
+    EXPECT_EQ(dos_read(), 0x00);
+    EXPECT_EQ(dos_status(), 0xFF);  // the scan code still waits
+    EXPECT_EQ(dos_read(), 0x3B);
+    EXPECT_EQ(dos_read(), 'a');
+    EXPECT_EQ(dos_status(), 0x00);
+}
+
+TEST_F(PcKeyboard, UsLayoutKeyCodes) {
+    struct Case {
+        char c;
+        uint16_t code;
+    } cases[] = {{'a', 0x1E61}, {'A', 0x1E41}, {'.', 0x342E}, {'x', 0x2D78}, {'1', 0x0231},
+                 {'!', 0x0221}, {' ', 0x3920}, {'\r', 0x1C0D}, {'z', 0x2C7A}, {'/', 0x352F}};
+    for (const Case& c : cases) EXPECT_EQ(pc_key_code(c.c), c.code) << c.c;
+    pc_type_text("Hi");
+    EXPECT_EQ(bios_read(), 0x2348);
+    EXPECT_EQ(bios_read(), 0x1769);
+}
+
+TEST_F(PcKeyboard, FullBufferDropsTheKeyAndBeeps) {
+    for (int i = 0; i < 256; ++i) pc_type_key(static_cast<uint16_t>(0x1E61));
+    EXPECT_EQ(pc_bell_count(), 0);
+    pc_type_key(0x011B);
+    EXPECT_EQ(pc_keys_waiting(), 256);
+    EXPECT_EQ(pc_bell_count(), 1);
+}
+
+// An idle loop as the key reader runs it: hook, then one idle wait, until a
+// key is waiting.
+TEST_F(PcKeyboard, ScheduledKeyArrivesOnItsIdleTurn) {
+    pc_type_key_after(0x1C0D, 3);
+    EXPECT_EQ(dos_status(), 0x00);
+    int hook_calls = 0;
+    while (dos_status() == 0) {
+        ++hook_calls;
+        pc_idle_wait();
+    }
+    EXPECT_EQ(hook_calls, 3);
+    EXPECT_EQ(pc_idle_turns(), 3);
+    EXPECT_EQ(pc_ticks(), 3u);  // each idle turn is one virtual tick
+    EXPECT_EQ(bios_read(), 0x1C0D);
+}
+
+TEST_F(PcKeyboard, ScheduledKeysKeepTheirOrderAfterTypedOnes) {
+    pc_type_key_after(0x3C00, 2);
+    pc_type_key_after(0x3B00, 1);
+    pc_type_key_after(0x1E61, 0);  // at once
+    EXPECT_EQ(pc_keys_waiting(), 1);
+    EXPECT_EQ(bios_read(), 0x1E61);
+    // A blocking read runs idle turns until the next key has come.
+    EXPECT_EQ(bios_read(), 0x3B00);
+    EXPECT_EQ(pc_idle_turns(), 1);
+    EXPECT_EQ(bios_read(), 0x3C00);
+    EXPECT_EQ(pc_idle_turns(), 2);
+}
+
+TEST_F(PcKeyboard, ResetEmptiesBufferAndSchedule) {
+    pc_type_key(0x1E61);
+    pc_type_key_after(0x1E61, 5);
+    pc_idle_wait();
+    pc_reset();
+    EXPECT_EQ(pc_keys_waiting(), 0);
+    EXPECT_EQ(pc_idle_turns(), 0);
+    EXPECT_EQ(pc_ticks(), 0u);
+    for (int i = 0; i < 10; ++i) pc_idle_wait();
+    EXPECT_EQ(pc_keys_waiting(), 0);
+}
+
+using PcKeyboardDeathTest = PcKeyboard;
+
+TEST_F(PcKeyboardDeathTest, BlockingReadsWithNoKeyLeftAbort) {
+    EXPECT_DEATH(bios_read(), "keyboard read waits for a key, but no key is left");
+    EXPECT_DEATH(dos_read(), "character input waits for a key, but no key is left");
+}
+
+TEST_F(PcKeyboardDeathTest, EndlessIdleLoopAborts) {
+    EXPECT_DEATH(
+        {
+            while (dos_status() == 0) pc_idle_wait();
+        },
+        "idle loop waits for input, but no key or mouse event is left");
+}
+
+TEST_F(PcKeyboard, IdleHookMayTypeTheKeyItself) {
+    // A test's idle hook types a key on its fifth call; the idle loop must
+    // not give up before then.
+    int calls = 0;
+    while (dos_status() == 0) {
+        if (++calls == 5) pc_type_key(0x011B);
+        else pc_idle_wait();
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(bios_read(), 0x011B);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The virtual PC's mouse driver: presence, show counter, counters of presses
+// and releases, clamping, and input from the terminal (absolute clicks,
+// relative motion).
+#include <gtest/gtest.h>
+
+#include "platform/frontend.h"
+#include "platform/pc.h"
+
+namespace {
+
+class PcMouse : public ::testing::Test {
+protected:
+    void SetUp() override { pc_reset(); }
+};
+
+PcRegs call(uint16_t fn, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    PcRegs r;
+    r.ax = fn;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    pc_int33(&r);
+    return r;
+}
+
+TEST_F(PcMouse, NoDriverLeavesRegistersAlone) {
+    PcRegs r = call(0);
+    EXPECT_EQ(r.ax, 0);
+    PcRegs v;
+    v.ax = 0x3533;
+    v.es = 0x1234;
+    v.bx = 0x5678;
+    pc_int21(&v);
+    EXPECT_EQ(v.es, 0);
+    EXPECT_EQ(v.bx, 0);
+    pc_mouse_event(3, 3, 1);  // ignored without a driver
+    r = call(3, 0x1111, 0x2222, 0x3333);
+    EXPECT_EQ(r.bx, 0x1111);
+    EXPECT_EQ(r.cx, 0x2222);
+}
+
+TEST_F(PcMouse, ResetAnswersAndCentresThePointer) {
+    pc_mouse_install();
+    call(4, 0, 16, 16);
+    PcRegs r = call(0);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 2);
+    r = call(3);
+    EXPECT_EQ(r.cx / 8, 40);
+    EXPECT_EQ(r.dx / 8, 12);
+    EXPECT_EQ(r.bx, 0);
+    PcRegs v;
+    v.ax = 0x3533;
+    pc_int21(&v);
+    EXPECT_TRUE(v.es != 0 || v.bx != 0);
+}
+
+TEST_F(PcMouse, ShowCounterNeverGoesAboveZero) {
+    pc_mouse_install();
+    int shown = 0;
+    pc_mouse_state(nullptr, nullptr, &shown);
+    EXPECT_EQ(shown, -1);
+    call(1);
+    call(1);
+    pc_mouse_state(nullptr, nullptr, &shown);
+    EXPECT_EQ(shown, 0);
+    call(2);
+    call(2);
+    call(1);
+    pc_mouse_state(nullptr, nullptr, &shown);
+    EXPECT_EQ(shown, -1);  // two hides need two shows
+}
+
+TEST_F(PcMouse, PressAndReleaseCountersAndPositions) {
+    pc_mouse_install();
+    pc_mouse_event(5, 10, 1);   // left down at 5,10
+    pc_mouse_event(6, 11, 0);   // moved, left up at 6,11
+    pc_mouse_event(7, 12, 2);   // right down
+    pc_mouse_event(7, 12, 0);   // right up
+    pc_mouse_event(8, 13, 1);
+    pc_mouse_event(9, 14, 0);   // second left release
+
+    PcRegs r = call(5, 0);
+    EXPECT_EQ(r.bx, 2);  // two presses of the left button
+    EXPECT_EQ(r.cx, 13 * 8);
+    EXPECT_EQ(r.dx, 8 * 8);
+    EXPECT_EQ(call(5, 0).bx, 0);  // reading cleared it
+
+    r = call(6, 0);
+    EXPECT_EQ(r.ax, 0);  // no button held now
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(r.cx, 14 * 8);
+    EXPECT_EQ(r.dx, 9 * 8);
+    EXPECT_EQ(call(6, 0).bx, 0);
+
+    r = call(6, 1);
+    EXPECT_EQ(r.bx, 1);
+    EXPECT_EQ(r.cx, 12 * 8);
+    EXPECT_EQ(r.dx, 7 * 8);
+}
+
+TEST_F(PcMouse, ButtonStateWhileHeld) {
+    pc_mouse_install();
+    pc_mouse_event(2, 3, 3);
+    PcRegs r = call(3);
+    EXPECT_EQ(r.bx, 3);
+    EXPECT_EQ(r.cx, 24);
+    EXPECT_EQ(r.dx, 16);
+    EXPECT_EQ(call(6, 0).ax, 3);
+}
+
+TEST_F(PcMouse, MoveIsClampedToTheScreen) {
+    pc_mouse_install();
+    call(4, 0, 0xFFF0, 5000);  // negative x, far below
+    PcRegs r = call(3);
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, 24 * 8 + 7);
+    pc_mouse_event(99, 99, 0);
+    r = call(3);
+    EXPECT_EQ(r.cx / 8, 79);
+    EXPECT_EQ(r.dx / 8, 24);
+}
+
+TEST_F(PcMouse, TextPointerIsKept) {
+    pc_mouse_install();
+    call(0x0A, 0, 0xFFFF, 0x7700);
+    int type = -1;
+    uint16_t screen = 0, pointer = 0;
+    pc_mouse_pointer(&type, &screen, &pointer);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(screen, 0xFFFF);
+    EXPECT_EQ(pointer, 0x7700);
+}
+
+TEST_F(PcMouse, TerminalClickSetsThePositionAndMotionIsRelative) {
+    pc_mouse_install();
+    pc_input_mouse(5, 5, 1, false);  // press at 5,5
+    PcRegs r = call(3);
+    EXPECT_EQ(r.cx, 40);
+    EXPECT_EQ(r.dx, 40);
+    EXPECT_EQ(r.bx, 1);
+    pc_input_mouse(5, 5, 0, false);
+    EXPECT_EQ(call(6, 0).bx, 1);
+
+    // The toolkit re-centres the pointer; the terminal pointer then moves one
+    // row up and three columns right: the driver follows by the same amount.
+    call(4, 0, 40 * 8, 12 * 8);
+    pc_input_mouse(4, 5, 0, true);
+    pc_input_mouse(4, 8, 0, true);
+    r = call(3);
+    EXPECT_EQ(r.dx / 8, 11);
+    EXPECT_EQ(r.cx / 8, 43);
+
+    // A click then jumps to the clicked cell.
+    pc_input_mouse(20, 70, 2, false);
+    r = call(3);
+    EXPECT_EQ(r.dx / 8, 20);
+    EXPECT_EQ(r.cx / 8, 70);
+    EXPECT_EQ(call(5, 1).bx, 1);
+}
+
+TEST_F(PcMouse, FirstTerminalMotionOnlyRecordsWhereThePointerIs) {
+    pc_mouse_install();
+    pc_input_mouse(0, 0, 0, true);
+    PcRegs r = call(3);
+    EXPECT_EQ(r.dx / 8, 12);
+    EXPECT_EQ(r.cx / 8, 40);
+    pc_input_mouse(1, 0, 0, true);
+    EXPECT_EQ(call(3).dx / 8, 13);
+}
+
+TEST_F(PcMouse, RelativeMotionIsClampedAtTheEdges) {
+    pc_mouse_install();
+    pc_input_mouse(24, 0, 0, true);
+    pc_input_mouse(0, 79, 0, true);  // 24 rows up and 79 right from the centre
+    PcRegs r = call(3);
+    EXPECT_EQ(r.dx, 0);
+    EXPECT_EQ(r.cx, 79 * 8 + 7);
+}
+
+TEST_F(PcMouse, ScheduledEventArrivesOnItsIdleTurn) {
+    pc_mouse_install();
+    pc_mouse_event_after(3, 4, 2, 2);
+    pc_idle_wait();
+    EXPECT_EQ(call(3).bx, 0);
+    pc_idle_wait();
+    PcRegs r = call(3);
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(r.dx / 8, 3);
+    EXPECT_EQ(r.cx / 8, 4);
+}
+
+}  // namespace
