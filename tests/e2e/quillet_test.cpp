@@ -1,0 +1,339 @@
+// The bulletin generator run for real: settings and tag line files in a scratch
+// directory, the clock frozen from outside, both bulletins compared byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/e2e/support/process.h"
+
+namespace {
+
+const std::string kBell = "\a";
+const std::string kNine =
+    "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n";
+
+// DOS text: every newline as CR LF.
+std::string dos(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string settings_text(const std::string& ansi, const std::string& ascii, const std::string& tags,
+                          const std::string& clear = "YES") {
+    return dos("Ada Quill\nThe Inkwell BBS\nCall again!\n" + ansi + "\n" + ascii + "\n" + tags +
+               "\n" + clear + "\n");
+}
+
+// Runs quillet in dir with the clock standing at `when` (UTC).
+RunResult quillet_at(const std::string& dir, const std::string& when, std::vector<std::string> env = {}) {
+    RunOptions o;
+    o.cwd = dir;
+    o.set_env = std::move(env);
+    o.set_env.push_back("TZ=UTC");
+    // The sanitizer runtime must otherwise come first among the libraries.
+    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    bool has_quillet = false;
+    for (const auto& e : o.set_env) has_quillet = has_quillet || e.rfind("QUILLET=", 0) == 0;
+    if (!has_quillet) o.unset_env.push_back("QUILLET");
+    return run_program({"faketime", when, QUILLET_BIN}, o);
+}
+
+struct Frame {
+    unsigned char tl, h, tr, v, bl, br;
+};
+const Frame kFrames[9] = {
+    {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9}, {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC},
+    {0xD6, 0xC4, 0xB7, 0xBA, 0xD3, 0xBD}, {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE},
+    {0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0}, {0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1},
+    {0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2}, {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},
+    {0xDB, 0xDF, 0xDB, 0xDB, 0xDF, 0xDF},
+};
+
+std::string row(unsigned char a, unsigned char fill, unsigned char b) {
+    return std::string(1, static_cast<char>(a)) + std::string(76, static_cast<char>(fill)) +
+           std::string(1, static_cast<char>(b));
+}
+
+std::string centred(const Frame& f, const std::string& text) {
+    std::string shown = text.substr(0, 76);
+    size_t free_cols = 76 - shown.size();
+    return std::string(1, static_cast<char>(f.v)) + std::string(free_cols - free_cols / 2, ' ') + shown +
+           std::string(free_cols / 2, ' ') + std::string(1, static_cast<char>(f.v));
+}
+
+std::string expected_plain(int style, const std::string& tag) {
+    const Frame& f = kFrames[style];
+    return dos("\n Quillet version 1.21, 'The Rar Ozod Odavuvara'\n          Sysop: Ada Quill\n\n\n"
+               " The Inkwell BBS\n\n"
+               " " + row(f.tl, f.h, f.tr) + "\n " + row(f.v, ' ', f.v) + "\n " + centred(f, tag) +
+               "\n " + row(f.v, ' ', f.v) + "\n " + row(f.bl, f.h, f.br) + "\n\n Call again!\n\n");
+}
+
+std::string expected_ansi(int style, const std::string& tag, bool clear) {
+    const Frame& f = kFrames[style];
+    const std::string cyan = "\x1b[0;1;36m ";
+    return dos(std::string(clear ? "\x1b[2J" : "") +
+               "\x1b[0m\x1b[0;1;33m Quillet version 1.21, 'The Rar Ozod Odavuvara'\n"
+               "\x1b[0;1;35m          Sysop: \x1b[0;1;31mAda Quill\n\n\n"
+               "\x1b[0;1;32m The Inkwell BBS\n\n" +
+               cyan + row(f.tl, f.h, f.tr) + "\n" + cyan + row(f.v, ' ', f.v) + "\n" + cyan +
+               centred(f, tag) + "\n" + cyan + row(f.v, ' ', f.v) + "\n" + cyan + row(f.bl, f.h, f.br) +
+               "\n\n\x1b[0;1;32m Call again!\n\x1b[0m\n");
+}
+
+TEST(QuilletRun, WritesBothBulletinsExactly) {
+    // A frame bulletin spelled out in full once, so the helpers above are
+    // themselves checked against the real thing.
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt"));
+    write_file(d / "tags.txt", "Hi\r\n");
+    RunResult r = quillet_at(d.path, "2026-01-01 00:00:46");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    std::string frame_top = "\xDA" + std::string(76 * 1, '\xC4') + "\xBF";
+    std::string side = "\xB3" + std::string(76, ' ') + "\xB3";
+    std::string tag = "\xB3" + std::string(37, ' ') + "Hi" + std::string(37, ' ') + "\xB3";
+    std::string bottom = "\xC0" + std::string(76, '\xC4') + "\xD9";
+    std::string plain = "\r\n Quillet version 1.21, 'The Rar Ozod Odavuvara'\r\n"
+                        "          Sysop: Ada Quill\r\n\r\n\r\n The Inkwell BBS\r\n\r\n " +
+                        frame_top + "\r\n " + side + "\r\n " + tag + "\r\n " + side + "\r\n " + bottom +
+                        "\r\n\r\n Call again!\r\n\r\n";
+    EXPECT_EQ(read_file(d / "b.txt"), plain);
+    EXPECT_EQ(read_file(d / "b.txt"), expected_plain(0, "Hi"));
+    EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "Hi", true));
+}
+
+// With nine one-piece lines the style index is the line number minus one; the
+// clock times were chosen so that each style comes up once.
+struct Draw {
+    const char* when;
+    int style;
+};
+class QuilletDraws : public ::testing::TestWithParam<Draw> {};
+
+TEST_P(QuilletDraws, LineAndFrameFollowTheClock) {
+    const Draw& c = GetParam();
+    const char* words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt", "no"));
+    write_file(d / "tags.txt", kNine);
+    RunResult r = quillet_at(d.path, c.when);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d / "b.txt"), expected_plain(c.style, words[c.style]));
+    EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(c.style, words[c.style], false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, QuilletDraws,
+                         ::testing::Values(Draw{"2026-01-01 00:00:46", 0}, Draw{"2026-01-01 00:00:56", 1},
+                                           Draw{"2026-01-01 00:01:07", 2}, Draw{"2026-01-01 00:01:17", 3},
+                                           Draw{"2026-01-01 00:00:00", 4}, Draw{"2026-01-01 00:00:04", 5},
+                                           Draw{"2026-01-01 00:00:14", 6}, Draw{"2026-01-01 00:00:25", 7},
+                                           Draw{"2026-01-01 00:00:35", 8},
+                                           // Low 16 bits of the time are 0: the first draw is 0.
+                                           Draw{"2026-01-01 05:02:56", 0}));
+
+struct TagCase {
+    const char* name;
+    std::string file;
+    std::string shown;
+};
+class QuilletTagFiles : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(QuilletTagFiles, ShowsTheRightPiece) {
+    const TagCase& c = GetParam();
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt   "));
+    write_file(d / "tags.txt", c.file);
+    // Low 16 bits 0: the first piece is drawn, frame style 0.
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(d / "b.txt"), expected_plain(0, c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, QuilletTagFiles,
+    ::testing::Values(TagCase{"Empty", "", ""}, TagCase{"NoFinalNewline", "last line", "last line"},
+                      TagCase{"EmptyFirstLine", "\r\nsecond\r\n", ""},
+                      TagCase{"CtrlZOnly", "\x1a" "after\r\n", ""},
+                      TagCase{"PercentSigns", "100% %s %d\r\n", "100% %s %d"},
+                      TagCase{"LongLineShowsFirst76", std::string(200, 'x') + "\r\n", std::string(76, 'x')},
+                      TagCase{"CarriageReturnsDropped", "a\rb\r\r\n", "ab"},
+                      TagCase{"NulBytes", std::string("ab\0cd\r\n", 7), "ab"},
+                      TagCase{"BinaryJunk", std::string("\xff\xfe\x01\x02\x7f\r\n"),
+                              std::string("\xff\xfe\x01\x02\x7f")}),
+    [](const ::testing::TestParamInfo<TagCase>& i) { return std::string(i.param.name); });
+
+TEST(QuilletRun, SettingsFromQuilletDirectoryWhenNoneHere) {
+    ScratchDir d;
+    ::mkdir((d / "cfg").c_str(), 0755);
+    ::mkdir((d / "work").c_str(), 0755);
+    write_file(d / "cfg/QUILLET.CFG", settings_text(d / "b.ans", d / "b.txt", d / "tags.txt"));
+    write_file(d / "tags.txt", "from env\r\n");
+    RunResult r = quillet_at(d / "work", "2026-01-01 05:02:56", {"QUILLET=" + (d / "cfg")});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(d / "b.txt"), expected_plain(0, "from env"));
+
+    // A file in the current directory wins over the one QUILLET names.
+    write_file(d / "work/QUILLET.CFG", settings_text(d / "c.ans", d / "c.txt", d / "tags.txt"));
+    r = quillet_at(d / "work", "2026-01-01 05:02:56", {"QUILLET=" + (d / "cfg")});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(file_exists(d / "c.txt"));
+}
+
+struct Failure {
+    const char* name;
+    std::string settings;       // empty: no settings file at all
+    bool make_tags;
+    std::string message;
+    bool ansi_written;
+};
+class QuilletFailures : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(QuilletFailures, ReportWithBellAndExitZero) {
+    const Failure& c = GetParam();
+    ScratchDir d;
+    ::mkdir((d / "adir").c_str(), 0755);
+    if (!c.settings.empty()) write_file(d / "QUILLET.CFG", c.settings);
+    if (c.make_tags) write_file(d / "tags.txt", "tag\r\n");
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + "\n" + kBell);
+    EXPECT_EQ(file_exists(d / "b.ans"), c.ansi_written);
+    if (c.ansi_written) {
+        EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "tag", true));
+    }
+    EXPECT_FALSE(file_exists(d / "b.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, QuilletFailures,
+    ::testing::Values(
+        Failure{"NoSettings", "", true, "Error reading the config file.", false},
+        Failure{"NoTagFile", settings_text("b.ans", "b.txt", "missing.txt"), false,
+                "Cannot open the tag line file.", false},
+        Failure{"TagPathIsDirectory", settings_text("b.ans", "b.txt", "adir"), true,
+                "Cannot open the tag line file.", false},
+        Failure{"EmptyTagPath", settings_text("b.ans", "b.txt", ""), true, "Cannot open the tag line file.", false},
+        Failure{"FewerThanSevenLines", dos("Ada\nhead\nfoot\n"), true, "Cannot open the tag line file.", false},
+        Failure{"AnsiInMissingDirectory", settings_text("nodir/b.ans", "b.txt", "tags.txt"), true,
+                "Error writing the output file.", false},
+        Failure{"AnsiIsDirectory", settings_text("adir", "b.txt", "tags.txt"), true,
+                "Error writing the output file.", false},
+        Failure{"PlainInMissingDirectory", settings_text("b.ans", "nodir/b.txt", "tags.txt"), true,
+                "Error writing the output file.", true},
+        Failure{"AnsiWriteFails", settings_text("/dev/full", "b.txt", "tags.txt"), true,
+                "Error writing the output file.", false},
+        Failure{"PlainWriteFails", settings_text("b.ans", "/dev/full", "tags.txt"), true,
+                "Error writing the output file.", true}),
+    [](const ::testing::TestParamInfo<Failure>& i) { return std::string(i.param.name); });
+
+TEST(QuilletRun, DirectoryNamedLikeTheSettingsIsPassedOver) {
+    ScratchDir d;
+    ::mkdir((d / "work").c_str(), 0755);
+    ::mkdir((d / "work/QUILLET.CFG").c_str(), 0755);
+    ::mkdir((d / "cfg").c_str(), 0755);
+    write_file(d / "cfg/QUILLET.CFG", settings_text(d / "b.ans", d / "b.txt", d / "tags.txt"));
+    write_file(d / "tags.txt", "tag\r\n");
+    RunResult r = quillet_at(d / "work", "2026-01-01 05:02:56", {"QUILLET=" + (d / "cfg")});
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(file_exists(d / "b.txt"));
+}
+
+TEST(QuilletRun, LongSettingsLinesDoNotShiftTheOthers) {
+    ScratchDir d;
+    std::string name(100, 'N');
+    write_file(d / "QUILLET.CFG",
+               dos(name + "\nThe Inkwell BBS\nCall again!\nb.ans\nb.txt\ntags.txt\nNO\n"));
+    write_file(d / "tags.txt", "tag\r\n");
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string plain = read_file(d / "b.txt");
+    EXPECT_NE(plain.find("Sysop: " + std::string(80, 'N') + "\r\n\r\n\r\n The Inkwell BBS\r\n"),
+              std::string::npos);
+    EXPECT_EQ(plain.find(std::string(81, 'N')), std::string::npos);
+}
+
+TEST(QuilletRun, SamePathForBothEndsWithThePlainBulletin) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("same", "same", "tags.txt"));
+    write_file(d / "tags.txt", "tag\r\n");
+    ASSERT_EQ(quillet_at(d.path, "2026-01-01 05:02:56").status, 0);
+    EXPECT_EQ(read_file(d / "same"), expected_plain(0, "tag"));
+}
+
+TEST(QuilletReplace, LinksPermissionsAndFailedRuns) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("link.ans", "hard.txt", "tags.txt"));
+    write_file(d / "tags.txt", "tag\r\n");
+    // The ANSI name is a symbolic link: its target gets the bulletin.
+    write_file(d / "real.ans", "old");
+    ASSERT_EQ(::chmod((d / "real.ans").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real.ans", (d / "link.ans").c_str()), 0);
+    // The plain name has a second hard link: both names see the new text.
+    write_file(d / "hard.txt", "old");
+    ASSERT_EQ(::link((d / "hard.txt").c_str(), (d / "other.txt").c_str()), 0);
+
+    ASSERT_EQ(quillet_at(d.path, "2026-01-01 05:02:56").status, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat((d / "link.ans").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(d / "real.ans"), expected_ansi(0, "tag", true));
+    ASSERT_EQ(::stat((d / "real.ans").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(d / "other.txt"), expected_plain(0, "tag"));
+
+    // A run that fails while writing leaves the previous bulletin whole.
+    write_file(d / "QUILLET.CFG", settings_text("link.ans", "/dev/full", "tags.txt"));
+    write_file(d / "tags.txt", "changed\r\n");
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    EXPECT_EQ(r.err, "Error writing the output file.\n\a");
+    EXPECT_EQ(read_file(d / "real.ans"), expected_ansi(0, "changed", true));
+    std::string before = read_file(d / "real.ans");
+    write_file(d / "QUILLET.CFG", settings_text("nodir/x", "b.txt", "tags.txt"));
+    quillet_at(d.path, "2026-01-01 05:02:56");
+    EXPECT_EQ(read_file(d / "real.ans"), before);
+}
+
+TEST(QuilletReplace, ReaderNeverSeesAPartialBulletin) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt"));
+    std::string tags;
+    for (int i = 0; i < 50; ++i) tags += "tag line number " + std::to_string(i) + "\r\n";
+    write_file(d / "tags.txt", tags);
+    ASSERT_EQ(quillet_at(d.path, "2026-01-01 05:02:56").status, 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, bad{0};
+    std::thread reader([&] {
+        while (!done) {
+            std::string text = read_file(d / "b.txt");
+            ++reads;
+            const std::string tail = " Call again!\r\n\r\n";
+            bool whole = text.size() > 100 && text.rfind("\r\n Quillet", 0) == 0 &&
+                         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+            if (!whole) ++bad;
+        }
+    });
+    RunOptions o;
+    o.cwd = d.path;
+    o.unset_env.push_back("QUILLET");
+    for (int i = 0; i < 60; ++i) run_program({QUILLET_BIN}, o);
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0) << "of " << reads.load() << " reads";
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Running the real programs from end-to-end tests: a scratch directory, file
+// helpers, and a child process with its own directory and environment whose
+// output and exit status come back whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;       // exit status, or 128 + signal when killed by one
+    std::string out;       // everything written to standard output
+    std::string err;       // everything written to standard error
+};
+
+struct RunOptions {
+    std::string cwd;                        // empty: the test's own
+    std::vector<std::string> set_env;       // "NAME=value" added or replaced
+    std::vector<std::string> unset_env;     // names removed
+    std::string input;                      // fed to standard input
+};
+
+RunResult run_program(const std::vector<std::string>& argv, const RunOptions& opts = {});
+
+// A fresh directory under TMPDIR, removed with everything in it at the end.
+struct ScratchDir {
+    std::string path;
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
