@@ -1,0 +1,208 @@
+// Taking over the terminal and giving it back on every way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+
+#include "platform/terminal_internal.h"
+
+TermState term;
+
+namespace {
+
+// Mouse: clicks (1000), drags (1002), any motion (1003), SGR reports (1006).
+// Keyboard: xterm modifyOtherKeys level 1, kitty's "disambiguate" flag.
+constexpr const char* kProtocolsOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>4;1m\x1b[>1u";
+constexpr const char* kProtocolsOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[>4m\x1b[<u";
+
+// Everything a signal handler needs, prepared beforehand: it may only write
+// these bytes and reset the modes (both async-signal-safe).
+char restore_bytes[1024];
+size_t restore_len = 0;
+struct termios restore_modes {};
+volatile sig_atomic_t restore_armed = 0;
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+bool handlers_installed = false;
+char alt_stack[64 * 1024];
+
+void write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                struct timespec ts {0, 1000000};
+                nanosleep(&ts, nullptr);
+                continue;
+            }
+            return;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void restore_now() {
+    if (!restore_armed) return;
+    restore_armed = 0;
+    write_all(STDOUT_FILENO, restore_bytes, restore_len);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &restore_modes);
+}
+
+void on_fatal_signal(int sig) {
+    int saved_errno = errno;
+    restore_now();
+    // Default action again, then the same signal: the process ends as it
+    // would have without us (status, core dump).
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved_errno;
+}
+
+void on_winch(int) {
+    int saved_errno = errno;
+    if (term.wake_pipe[1] >= 0) {
+        char c = 1;
+        ssize_t r = write(term.wake_pipe[1], &c, 1);
+        (void)r;
+    }
+    errno = saved_errno;
+}
+
+void at_exit_restore() { term_close(); }
+
+void install_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    stack_t ss {};
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
+    sigaltstack(&ss, nullptr);
+    for (int sig : kSignals) {
+        struct sigaction sa {};
+        sa.sa_handler = on_fatal_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = on_winch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+    std::atexit(at_exit_restore);
+}
+
+bool locale_is_utf8() {
+    // Asked without changing the program's own locale.
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string keep = old ? old : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* cs = nl_langinfo(CODESET);
+        utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, keep.c_str());
+    return utf8;
+}
+
+bool terminal_has_mouse() {
+    const char* t = std::getenv("TERM");
+    if (t == nullptr) return false;
+    static const char* const kinds[] = {"xterm", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "wezterm", "st-", "vte", "konsole", "iterm"};
+    for (const char* k : kinds)
+        if (std::strstr(t, k)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool term_open(TermCaps* caps) {
+    if (term.open) {
+        if (caps) *caps = term.caps;
+        return true;
+    }
+    const char* prog = program_invocation_short_name;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s: needs a terminal, but standard %s is not one\n", prog,
+                     isatty(STDIN_FILENO) ? "output" : "input");
+        return false;
+    }
+    if (!term_load_strings(prog)) return false;
+    if (tcgetattr(STDIN_FILENO, &term.saved) != 0) {
+        std::fprintf(stderr, "%s: cannot read the terminal's modes: %s\n", prog, std::strerror(errno));
+        return false;
+    }
+    TermCaps c;
+    c.colors = term_colors();
+    c.utf8 = locale_is_utf8();
+    c.mouse = terminal_has_mouse();
+    term.caps = c;
+    if (caps) *caps = c;
+
+    cc_t erase = term.saved.c_cc[VERASE];
+    term.erase = (erase == 0x08 || erase == 0x7F) ? static_cast<unsigned char>(erase) : 0x7F;
+    keydec_init(&term.dec, term.erase);
+    term_load_keys(&term.dec);
+
+    if (term.wake_pipe[0] < 0 && pipe(term.wake_pipe) == 0) {
+        for (int fd : term.wake_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+
+    // The way back, prepared before anything changes.
+    std::string back;
+    if (c.mouse) back += kProtocolsOff;
+    back += term.s.sgr0 + term.s.rmacs + term.s.se + term.s.cnorm + term.s.rmkx + term.s.rmcup;
+    restore_len = std::min(back.size(), sizeof restore_bytes);
+    std::memcpy(restore_bytes, back.data(), restore_len);
+    restore_modes = term.saved;
+    install_handlers();
+
+    struct termios raw = term.saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    restore_armed = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+
+    term.open = true;
+    term.out = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis + term.s.sgr0 + term.s.clear;
+    if (c.mouse) term.out += kProtocolsOn;
+    term.shown_cursor_kind = 0;
+    term.pen = -1;
+    term.acs_on = false;
+    term.at_row = term.at_col = -1;
+    term.notice_shown = false;
+    term_query_size();
+    term.shown.assign(term.shown.size(), kUnknown);
+    term_flush();
+    return true;
+}
+
+void term_close() {
+    if (!term.open) return;
+    term_flush();  // whatever the last frame left unsent
+    term.open = false;
+    restore_now();
+}
+
+void term_flush() {
+    if (term.out.empty()) return;
+    write_all(STDOUT_FILENO, term.out.data(), term.out.size());
+    term.out.clear();
+}

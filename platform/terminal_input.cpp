@@ -1,0 +1,80 @@
+// Reading the terminal: raw bytes through the key decoder to the virtual PC.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/terminal_internal.h"
+
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence.
+constexpr long long kEscWaitMs = 25;
+
+bool deliver(bool timed_out) {
+    bool any = false;
+    KeyEvent ev;
+    while (keydec_next(&term.dec, &ev, timed_out)) {
+        any = true;
+        if (ev.kind == KEYEV_KEY)
+            pc_input_key(ev.code);
+        else
+            pc_input_mouse(ev.row, ev.col, ev.buttons, ev.motion);
+    }
+    return any;
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (read(term.wake_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace
+
+bool term_poll(int timeout_ms) {
+    if (!term.open) return false;
+    long long deadline = term_now_ms() + std::max(timeout_ms, 0);
+    for (;;) {
+        long long now = term_now_ms();
+        bool pending = keydec_pending(&term.dec);
+        if (deliver(pending && now - term.pending_since_ms >= kEscWaitMs)) return true;
+        pending = keydec_pending(&term.dec);
+        long long wait = deadline - now;
+        if (pending) wait = std::min(wait, term.pending_since_ms + kEscWaitMs - now);
+        wait = std::max(wait, 0LL);
+
+        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wake_pipe[0], POLLIN, 0}};
+        int r = poll(fds, term.wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            drain_wake_pipe();
+            term_redraw_all();  // resized
+        }
+        if (r > 0 && fds[0].revents && keydec_room(&term.dec) > 0) {
+            unsigned char buf[KEYDEC_BUF];
+            ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(keydec_room(&term.dec)));
+            if (n > 0) {
+                keydec_feed(&term.dec, buf, static_cast<size_t>(n));
+                term.pending_since_ms = term_now_ms();
+                continue;
+            }
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // The terminal is gone: end as a hang-up would.
+                raise(SIGHUP);
+                return false;
+            }
+            continue;
+        }
+        if (r == 0) {
+            now = term_now_ms();
+            if (keydec_pending(&term.dec) && now - term.pending_since_ms >= kEscWaitMs) continue;
+            if (now >= deadline) return false;
+        }
+    }
+}

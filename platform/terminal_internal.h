@@ -1,0 +1,68 @@
+// Shared state of the terminal front end (terminal*.cpp); not for other callers.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/keydecode.h"
+
+// What the terminal description says, as plain strings (padding removed).
+struct TermStrings {
+    std::string smcup, rmcup, smkx, rmkx, civis, cnorm, cvvis, clear;
+    std::string sgr0, bold, blink, rev, smul, smacs, rmacs, enacs, ss, se;
+    std::string cup;          // the parameterised form, for term_cup
+    std::string setaf, setab; // parameterised
+    std::string acsc;         // pairs: VT100 letter, terminal's character
+    bool auto_wrap_glitch = false;  // am without xenl: the last cell scrolls
+};
+
+struct TermState {
+    bool open = false;
+    TermCaps caps;
+    TermStrings s;
+    struct termios saved {};
+    unsigned char erase = 0x7F;
+
+    int rows = 0, cols = 0;      // size of the terminal
+    bool notice_shown = false;   // the "too small" notice is up
+
+    // Last frame handed to term_present, and what the terminal shows now.
+    std::vector<uint16_t> frame;
+    int frame_rows = 0, frame_cols = 0;
+    int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = 0;
+    std::vector<uint32_t> shown;  // per frame cell; kUnknown when not known
+    int shown_cursor_kind = -1;   // -1 unknown
+
+    // Where the terminal's cursor is while we draw (-1: unknown) and the
+    // attribute and character set in force.
+    int at_row = -1, at_col = -1;
+    int pen = -1;                 // PC attribute; -1 unknown
+    bool acs_on = false;
+
+    std::string out;              // bytes waiting for term_flush
+    KeyDecoder dec;
+    long long pending_since_ms = 0;  // when undecided input bytes arrived
+    int wake_pipe[2] = {-1, -1};  // SIGWINCH writes here to end a wait
+};
+
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+
+extern TermState term;
+
+// terminal_caps.cpp: the terminfo side.
+bool term_load_strings(const char* prog);  // false after one line on stderr
+int term_colors();
+void term_load_keys(KeyDecoder* d);
+std::string term_cup(int row, int col);
+std::string term_color(bool fg, int ansi);
+std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
+
+// terminal_draw.cpp
+void term_redraw_all();        // after a resize or a clear: everything again
+void term_flush();             // writes term.out to the terminal
+void term_query_size();
+long long term_now_ms();
