@@ -1,0 +1,282 @@
+#include "platform/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Feeds bytes, then collects every event; timed_out as the caller would pass
+// it once the input has gone quiet.
+std::vector<KeyEvent> decode(KeyDecoder* d, const std::string& bytes, bool timed_out = true) {
+    keydec_feed(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::vector<KeyEvent> out;
+    KeyEvent ev;
+    while (keydec_next(d, &ev, timed_out)) out.push_back(ev);
+    return out;
+}
+
+std::vector<uint16_t> keys(const std::string& bytes, unsigned char erase = 0x7F) {
+    KeyDecoder d;
+    keydec_init(&d, erase);
+    std::vector<uint16_t> codes;
+    for (const KeyEvent& e : decode(&d, bytes)) {
+        EXPECT_EQ(e.kind, KEYEV_KEY);
+        codes.push_back(e.code);
+    }
+    EXPECT_FALSE(keydec_pending(&d));
+    return codes;
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    uint16_t code;
+};
+
+// One key each: the byte string a terminal sends and the BIOS code it means.
+const Case kCases[] = {
+    {"a", "a", 0x1E61},
+    {"A", "A", 0x1E41},
+    {"dot", ".", 0x342E},
+    {"space", " ", 0x3920},
+    {"digit 1", "1", 0x0231},
+    {"tilde", "~", 0x297E},
+    {"Enter", "\r", 0x1C0D},
+    {"Ctrl-J", "\n", 0x1C0A},
+    {"Tab", "\t", 0x0F09},
+    {"Ctrl-R", "\x12", 0x1312},
+    {"Ctrl-A", "\x01", 0x1E01},
+    {"Ctrl-Z", "\x1a", 0x2C1A},
+    {"Ctrl-backslash", "\x1c", 0x2B1C},
+    {"erase DEL", "\x7f", 0x0E08},
+    {"other BS", "\x08", 0x0E7F},
+    {"back-tab", "\x1b[Z", 0x0F00},
+    {"up CSI", "\x1b[A", 0x4800},
+    {"down SS3", "\x1bOB", 0x5000},
+    {"left", "\x1b[D", 0x4B00},
+    {"right SS3", "\x1bOC", 0x4D00},
+    {"home H", "\x1b[H", 0x4700},
+    {"home 1~", "\x1b[1~", 0x4700},
+    {"home 7~", "\x1b[7~", 0x4700},
+    {"end F", "\x1bOF", 0x4F00},
+    {"end 4~", "\x1b[4~", 0x4F00},
+    {"page up", "\x1b[5~", 0x4900},
+    {"page down", "\x1b[6~", 0x5100},
+    {"insert", "\x1b[2~", 0x5200},
+    {"delete", "\x1b[3~", 0x5300},
+    {"Ctrl-Left", "\x1b[1;5D", 0x7300},
+    {"Ctrl-Right", "\x1b[1;5C", 0x7400},
+    {"Ctrl-End", "\x1b[1;5F", 0x7500},
+    {"Ctrl-Home", "\x1b[1;5H", 0x7700},
+    {"Ctrl-Home 1~", "\x1b[1;5~", 0x7700},
+    {"rxvt Ctrl-Left", "\x1bOd", 0x7300},
+    {"Alt-Up", "\x1b[1;3A", 0x9800},
+    {"Shift-Up", "\x1b[1;2A", 0x4800},
+    {"F1", "\x1bOP", 0x3B00},
+    {"F2 CSI", "\x1b[Q", 0x3C00},
+    {"F4", "\x1bOS", 0x3E00},
+    {"F1 vt220", "\x1b[11~", 0x3B00},
+    {"F5", "\x1b[15~", 0x3F00},
+    {"F6", "\x1b[17~", 0x4000},
+    {"F10", "\x1b[21~", 0x4400},
+    {"F11", "\x1b[23~", 0x8500},
+    {"F12", "\x1b[24~", 0x8600},
+    {"Shift-F1", "\x1b[1;2P", 0x5400},
+    {"Ctrl-F10", "\x1b[21;5~", 0x6700},
+    {"Alt-F12", "\x1b[24;3~", 0x8C00},
+    {"keypad dot", "\x1bOn", 0x532E},
+    {"keypad enter", "\x1bOM", 0x1C0D},
+    {"keypad 7", "\x1bOw", 0x4737},
+    {"keypad plus", "\x1bOk", 0x4E2B},
+    {"Alt-x", "\x1bx", 0x2D00},
+    {"Alt-X", "\x1bX", 0x2D00},
+    {"Alt-1", "\x1b" "1", 0x7800},
+    {"Alt-0", "\x1b" "0", 0x8100},
+    {"Alt-Backspace", "\x1b\x7f", 0x0E00},
+    {"Alt-Enter", "\x1b\r", 0x1C00},
+    {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", 0x1C0A},
+    {"Ctrl-Enter kitty", "\x1b[13;5u", 0x1C0A},
+    {"Ctrl-Backspace modifyOtherKeys", "\x1b[27;5;127~", 0x0E7F},
+    {"Ctrl-Backspace kitty", "\x1b[127;5u", 0x0E7F},
+    {"Ctrl-a modifyOtherKeys", "\x1b[27;5;97~", 0x1E01},
+    {"Alt-x modifyOtherKeys", "\x1b[27;3;120~", 0x2D00},
+    {"Shift-a kitty", "\x1b[97;2u", 0x1E41},
+    {"Shift-1 kitty", "\x1b[49;2u", 0x0221},
+    {"Ctrl-r kitty", "\x1b[114;5u", 0x1312},
+    {"Alt-x kitty", "\x1b[120;3u", 0x2D00},
+    {"Ctrl-Alt-x takes Alt", "\x1b[120;7u", 0x2D00},
+    {"Esc kitty", "\x1b[27u", 0x011B},
+    {"Enter kitty", "\x1b[13u", 0x1C0D},
+    {"Tab kitty shifted", "\x1b[9;2u", 0x0F00},
+    {"kitty repeat counts", "\x1b[97;1:2u", 0x1E61},
+    {"kitty caps lock ignored", "\x1b[97;65u", 0x1E61},
+    {"kitty alternate key ignored", "\x1b[97:65;2u", 0x1E41},
+    {"kitty keypad dot", "\x1b[57409u", 0x532E},
+    {"kitty keypad up", "\x1b[57419u", 0x4800},
+    {"e acute", "\xc3\xa9", 0x0082},
+    {"pound sign", "\xc2\xa3", 0x009C},
+    {"box line typed", "\xe2\x94\x80", 0x00C4},
+    {"wheel up", "\x1b[<64;5;5M", 0x4800},
+    {"wheel down", "\x1b[<65;5;5M", 0x5000},
+};
+
+TEST(KeyDecode, EveryKeyGivesItsCode) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> got = keys(c.bytes);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.code) << std::hex << got[0];
+    }
+}
+
+TEST(KeyDecode, EraseByteDecidesWhichBackspaceIsCtrl) {
+    EXPECT_EQ(keys("\x08\x7f", 0x08), (std::vector<uint16_t>{0x0E08, 0x0E7F}));
+    EXPECT_EQ(keys("\x08\x7f", 0x7F), (std::vector<uint16_t>{0x0E7F, 0x0E08}));
+}
+
+TEST(KeyDecode, KeysInOneReadStayInOrder) {
+    EXPECT_EQ(keys("ab\x1b[A\r\x1bx\x1b[1;5D."),
+              (std::vector<uint16_t>{0x1E61, 0x3062, 0x4800, 0x1C0D, 0x2D00, 0x7300, 0x342E}));
+}
+
+TEST(KeyDecode, UnknownSequencesAndRepliesAreDropped) {
+    // Unknown final, a device reply, a kitty release and a focus report.
+    EXPECT_EQ(keys("\x1b[99z" "a" "\x1b[?1u" "b" "\x1b[97;1:3u" "\x1b[I" "c"),
+              (std::vector<uint16_t>{0x1E61, 0x3062, 0x2E63}));
+    // Characters code page 437 lacks are dropped, invalid UTF-8 too.
+    EXPECT_EQ(keys("\xe2\x82\xac" "a" "\xff" "\xc3" "b"), (std::vector<uint16_t>{0x1E61, 0x3062}));
+}
+
+TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    EXPECT_TRUE(keydec_pending(&d));
+    std::vector<KeyEvent> ev = decode(&d, "", true);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, 0x011B);
+    EXPECT_FALSE(keydec_pending(&d));
+}
+
+TEST(KeyDecode, EscThenLetterInTimeIsAlt) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "x", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, 0x2D00);
+}
+
+TEST(KeyDecode, SequenceSplitAcrossReads) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    const std::string parts[] = {"\x1b", "[", "1;", "5", "C"};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(decode(&d, parts[i], false).empty()) << i;
+    std::vector<KeyEvent> ev = decode(&d, parts[4], false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, 0x7400);
+    // A UTF-8 character split the same way.
+    EXPECT_TRUE(decode(&d, "\xc3", false).empty());
+    ev = decode(&d, "\xa9", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, 0x0082);
+}
+
+TEST(KeyDecode, CutOffSequenceBecomesKeysAfterTimeout) {
+    // Alt-[ and Alt-O look like the start of sequences until time runs out.
+    EXPECT_EQ(keys("\x1b["), (std::vector<uint16_t>{0x1A00}));
+    EXPECT_EQ(keys("\x1bO"), (std::vector<uint16_t>{0x1800}));
+    // Two Esc presses in a row are two Esc keys.
+    EXPECT_EQ(keys("\x1b\x1b"), (std::vector<uint16_t>{0x011B, 0x011B}));
+}
+
+TEST(KeyDecode, EndlessSequenceDoesNotStallTheDecoder) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    std::string junk = "\x1b[" + std::string(600, '1');
+    size_t taken = 0;
+    std::vector<KeyEvent> all;
+    // Fed in pieces as a reader would, with no timeout in between.
+    while (taken < junk.size()) {
+        size_t n = keydec_feed(&d, reinterpret_cast<const unsigned char*>(junk.data()) + taken,
+                               junk.size() - taken);
+        ASSERT_GT(n, 0u) << "decoder full and stuck at " << taken;
+        taken += n;
+        KeyEvent ev;
+        while (keydec_next(&d, &ev, false)) all.push_back(ev);
+    }
+    std::vector<KeyEvent> ev = decode(&d, "\x1b[A", true);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back().code, 0x4800);
+}
+
+TEST(KeyDecode, TerminalKeyStringsWinAndMayWait) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    // The Linux console's F1 would otherwise end at its second '['.
+    ASSERT_TRUE(keydec_add_string(&d, "\x1b[[A", 0x3B00));
+    ASSERT_TRUE(keydec_add_string(&d, "\x1bOx", 0x4400));  // vt100's F10
+    EXPECT_TRUE(decode(&d, "\x1b[[", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "A\x1bOx\x1b[A", false);
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].code, 0x3B00);
+    EXPECT_EQ(ev[1].code, 0x4400);
+    EXPECT_EQ(ev[2].code, 0x4800);
+    EXPECT_FALSE(keydec_add_string(&d, "\x7f", 0x0E08));  // single bytes are not strings
+    EXPECT_FALSE(keydec_add_string(&d, "", 0x0E08));
+}
+
+TEST(KeyDecode, SgrMouseClicksDragsAndMotion) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    std::vector<KeyEvent> ev = decode(&d,
+                                      "\x1b[<0;11;4M"     // left down at column 10, row 3
+                                      "\x1b[<32;12;4M"    // drag with left held
+                                      "\x1b[<0;12;4m"     // left up
+                                      "\x1b[<2;1;1M"      // right down at 0,0
+                                      "\x1b[<1;80;25M"    // middle down too
+                                      "\x1b[<2;80;25m"    // right up
+                                      "\x1b[<1;80;25m"    // middle up
+                                      "\x1b[<35;40;12M",  // motion, nothing held
+                                      false);
+    ASSERT_EQ(ev.size(), 8u);
+    struct Want {
+        int row, col, buttons;
+        bool motion;
+    } want[] = {{3, 10, 1, false}, {3, 11, 1, true},   {3, 11, 0, false}, {0, 0, 2, false},
+                {24, 79, 6, false}, {24, 79, 4, false}, {24, 79, 0, false}, {11, 39, 0, true}};
+    for (size_t i = 0; i < ev.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ev[i].kind, KEYEV_MOUSE);
+        EXPECT_EQ(ev[i].row, want[i].row);
+        EXPECT_EQ(ev[i].col, want[i].col);
+        EXPECT_EQ(ev[i].buttons, want[i].buttons);
+        EXPECT_EQ(ev[i].motion, want[i].motion);
+    }
+}
+
+TEST(KeyDecode, X10MouseReport) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    // Press left at column 4, row 2 (both + 33), then the release (button 3).
+    std::vector<KeyEvent> ev = decode(&d, std::string("\x1b[M") + char(32) + char(37) + char(35) +
+                                              "\x1b[M" + char(35) + char(37) + char(35), false);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].kind, KEYEV_MOUSE);
+    EXPECT_EQ(ev[0].row, 2);
+    EXPECT_EQ(ev[0].col, 4);
+    EXPECT_EQ(ev[0].buttons, 1);
+    EXPECT_EQ(ev[1].buttons, 0);
+}
+
+TEST(KeyDecode, AsciiCodes) {
+    EXPECT_EQ(keydec_ascii_code('a'), 0x1E61);
+    EXPECT_EQ(keydec_ascii_code('Z'), 0x2C5A);
+    EXPECT_EQ(keydec_ascii_code('?'), 0x353F);
+    EXPECT_EQ(keydec_ascii_code('\n'), 0);
+    EXPECT_EQ(keydec_ascii_code(0x80), 0);
+}
+
+}  // namespace
