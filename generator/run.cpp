@@ -102,11 +102,13 @@ const char* gen_fetch_line(const char* path, int32_t n) {
     return fetch_buf;
 }
 
-int32_t gen_pick_line(int32_t n, int16_t r) {
+int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now) {
     if (n <= 32767) return static_cast<int16_t>(n * static_cast<int32_t>(r) / 32768 + 1);
-    // Too many pieces for one 15-bit draw to reach them all: take the next
-    // value too and pick with 30 bits.
-    int64_t wide = static_cast<int64_t>(r) * 32768 + rng_next();
+    // One 15-bit draw from a 16-bit seed cannot reach every piece of a file
+    // this large; two draws from the whole clock value can.
+    rng_seed_wide(now);
+    int64_t high = rng_next();
+    int64_t wide = high * 32768 + rng_next();
     return static_cast<int32_t>((static_cast<int64_t>(n) * wide >> 30) + 1);
 }
 
@@ -116,11 +118,12 @@ void gen_run() {
     std::string path = settings_find();
     settings_read(path.c_str(), &settings);
 
-    rng_seed(static_cast<uint16_t>(std::time(nullptr)));
+    std::time_t now = std::time(nullptr);
+    rng_seed(static_cast<uint16_t>(now));
     int16_t r1 = rng_next();
     text_rtrim(settings.tag_line_path);
     int32_t count = gen_count_lines(settings.tag_line_path);
-    int32_t pick = gen_pick_line(count, r1);
+    int32_t pick = gen_pick_line(count, r1, static_cast<uint32_t>(now));
 
     rng_seed(static_cast<uint16_t>(std::time(nullptr)));
     frame_style = gen_pick_style(rng_next());

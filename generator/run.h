@@ -27,9 +27,10 @@ int32_t gen_count_lines(const char* path);
 // "Cannot open tag line file." and ends the program when it cannot be opened.
 const char* gen_fetch_line(const char* path, int32_t n);
 
-// The piece to show for a file of n pieces, from the first draw r (and, for
-// files too large for one draw, the next value of the generator).
-int32_t gen_pick_line(int32_t n, int16_t r);
+// The piece to show for a file of n pieces, from the first draw r. A file of
+// more pieces than one draw can tell apart takes a 30-bit number instead,
+// made of two draws seeded with the whole clock value `now`.
+int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now);
 
 // The frame style for a draw r: 0 to 8.
 int16_t gen_pick_style(int16_t r);

@@ -174,6 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string("\xff\xfe\x01\x02\x7f")}),
     [](const ::testing::TestParamInfo<TagCase>& i) { return std::string(i.param.name); });
 
+TEST(QuilletRun, LargeTagFilesReachPiecesBeyond32767) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt"));
+    std::string tags;
+    for (int i = 1; i <= 40000; ++i) tags += "line " + std::to_string(i) + "\r\n";
+    write_file(d / "tags.txt", tags);
+    // Worked out by hand from the generator for this second.
+    RunResult r = quillet_at(d.path, "2026-01-01 00:00:00");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d / "b.txt"), expected_plain(4, "line 37224"));
+}
+
 TEST(QuilletRun, SettingsFromQuilletDirectoryWhenNoneHere) {
     ScratchDir d;
     ::mkdir((d / "cfg").c_str(), 0755);
