@@ -122,22 +122,34 @@ void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
     if (!u) return;  // already visible
 
     uint16_t s = cell_read(row, col);
-    if (w_shadow) *q = static_cast<uint16_t>((*q & 0xFF00) | (s & 0x00FF));
+    // w's shadow now darkens what covered it. The copy takes w's shadow
+    // attribute afresh: a blink bit it kept from what lay there before
+    // would outlive that cell.
+    if (w_shadow) *q = make_cell(w->shadow_attr, s);
+    // Under w's shadow the cell blinks when what it darkens does. Under u's
+    // shadow q already holds w's cell as it is; the screen's blink bit may
+    // belong to some window further up and is not copied.
     uint16_t shown = *q;
-    if ((w_shadow || u_shadow) && (s & 0x8000)) shown |= 0x8000;
+    if (w_shadow && (s & 0x8000)) shown |= 0x8000;
     cell_write(row, col, shown);
     uint16_t pv = *p;
     *q = pv;
     if (u_shadow) {
-        uint16_t v = make_cell(u->shadow_attr, pv);
+        // u's shadow falls on what lay under w, blinking where that did.
+        uint16_t v = make_cell(u->shadow_attr | (pv >> 8 & 0x80), pv);
         for (WindowRec* x = u->above; x; x = x->above) {
             if (in_rect(x, row, col)) {
                 *rect_slot(x, row, col) = v;
                 v = s;
                 break;
             }
+            // A further shadow over u's: it keeps v as its underlay, and w's
+            // copy must show it darkening v in turn.
             int i = shadow_index(x, row, col);
-            if (i >= 0) x->shadow_buf[i] = v;
+            if (i >= 0) {
+                x->shadow_buf[i] = v;
+                v = make_cell(x->shadow_attr | (v >> 8 & 0x80), v);
+            }
         }
         *p = v;
     } else {
