@@ -104,6 +104,7 @@ int pc_ms_to_next_tick() {
 
 void pc_reset() {
     fill_initial(pc_state());
+    pc_front = PcFrontHooks{};
 }
 
 int pc_rows() {
@@ -154,6 +155,7 @@ void pc_set_ega(int mono) { pc_state().ega = mono; }
 void pc_set_equipment(uint16_t word) { pc_state().equipment = word; }
 void pc_set_hercules(int id) { pc_state().hercules = id; }
 void pc_set_dos_version(int major) { pc_state().dos_major = major; }
+void pc_set_multitasker(uint16_t shadow_seg) { pc_state().multitasker_seg = shadow_seg; }
 
 void pc_set_clock(int year, int month, int day, int hour, int minute, int second,
                   int hundredths) {
@@ -274,6 +276,7 @@ void pc_tick_wait() {
         return;
     }
     pc_present();
+    if (!s.interrupts) return;  // the count stands still: nothing to wait for
     uint32_t start = pc_ticks();
     while (pc_ticks() == start) {
         if (pc_front.poll)

@@ -47,7 +47,7 @@ inline void pc_set_lo(uint16_t* w, uint8_t v) { *w = pc_word(pc_hi(*w), v); }
 //      the cursor on, cursor not moved            0Fh mode in AL, columns in AH
 //  12h with BL=10h EGA information (BX unchanged: no EGA)
 //  1Ah with AL=00h display combination (AL=1Ah, BL active display code)
-//  FEh multitasker shadow buffer (none here: ES unchanged)
+//  FEh multitasker shadow buffer (none unless a test sets one: ES unchanged)
 // Other functions leave the registers as they were.
 void pc_int10(PcRegs* r);
 
@@ -89,8 +89,8 @@ void pc_cli();
 void pc_sti();
 
 // Screen memory: the text screen, row by row, 80 cells a row, 0x4000 cells
-// (the whole 32 KB window, so 43, 50 and 60 rows fit). Both B000h and B800h
-// lead here.
+// (the whole 32 KB window, so 43, 50 and 60 rows fit). Every segment (B000h,
+// B800h, a multitasker's shadow buffer) leads here.
 uint16_t* pc_screen();
 constexpr int PC_SCREEN_CELLS = 0x4000;
 
@@ -121,7 +121,8 @@ void pc_bell();
 
 // A fresh headless PC: screen all 0x0720, mode 3, cursor at 0,0 with shape
 // 6-7, empty keyboard, nothing scheduled, no mouse driver, tick count 0,
-// speaker off, live date and time, DOS 5, VGA colour adapter.
+// speaker off, live date and time, DOS 5, VGA colour adapter, no
+// multitasker, no terminal attached.
 void pc_reset();
 
 // Puts ToolkitState back to its initial values (defined by the toolkit).
@@ -178,6 +179,9 @@ void pc_set_equipment(uint16_t word);
 void pc_set_hercules(int id);
 // DOS major version (function 30h).
 void pc_set_dos_version(int major);
+// A multitasker that answers the 2Bh check and gives shadow_seg from video
+// function FEh (0: none). The shadow segment leads to the same screen memory.
+void pc_set_multitasker(uint16_t shadow_seg);
 
 // Tick count now; setting it (headless only) lets a test start near midnight.
 // Headless ticks go back to 0 after 1573040 (0x1800B0), as a BIOS at midnight.

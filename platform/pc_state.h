@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 
 constexpr int PC_KEY_BUFFER = 256;
-constexpr int PC_SCHEDULED = 64;
+constexpr int PC_SCHEDULED = 256;
 constexpr uint32_t PC_TICKS_PER_DAY = 0x1800B0;
 constexpr long PC_IDLE_GRACE = 1000;
 
@@ -45,6 +45,7 @@ struct PcState {
     uint16_t equipment = 0x0020;
     int hercules = -1;
     int dos_major = 5;
+    uint16_t multitasker_seg = 0;  // 0: none answers
 
     int cur_row = 0, cur_col = 0;
     uint8_t cur_start = 6, cur_end = 7;

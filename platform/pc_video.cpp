@@ -83,8 +83,11 @@ void pc_int10(PcRegs* r) {
             r->bx = static_cast<uint16_t>(s.display_code & 0xFF);
         }
         break;
+    case 0xFE:
+        // A multitasker hands out its shadow buffer; without one ES stays.
+        if (s.multitasker_seg) r->es = s.multitasker_seg;
+        break;
     default:
-        // FEh among them: no multitasker, ES stays the screen segment.
         break;
     }
 }

@@ -129,6 +129,11 @@ TEST_F(PcBios, NoEgaNoMultitasker) {
     pc_int10(&fe);
     EXPECT_EQ(fe.es, 0xB800);
     EXPECT_EQ(pc_lo(int21(0x2B01, 0x4445, 0x5351).ax), 0xFF);
+    pc_set_multitasker(0x1000);
+    EXPECT_NE(pc_lo(int21(0x2B01, 0x4445, 0x5351).ax), 0xFF);
+    EXPECT_EQ(pc_lo(int21(0x2B00, 1993, 0x0101).ax), 0xFF);  // a real date: refused
+    pc_int10(&fe);
+    EXPECT_EQ(fe.es, 0x1000);
     pc_set_ega(1);
     EXPECT_EQ(pc_hi(int10(0x1200, 0x0010).bx), 1);
     pc_set_display_code(-1);

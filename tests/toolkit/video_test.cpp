@@ -65,6 +65,16 @@ TEST_F(Video, InitWithoutMultitaskerQueryKeepsTheSegment) {
     EXPECT_EQ(tk.video.query_multitasker, 0);
 }
 
+TEST_F(Video, MultitaskerShadowBufferReplacesTheSegment) {
+    pc_set_multitasker(0x2345);
+    video_init();
+    EXPECT_EQ(tk.video.video_seg, 0x2345);
+    tk_reset();
+    tk.video.query_multitasker = 0;
+    video_init();
+    EXPECT_EQ(tk.video.video_seg, 0xB800);
+}
+
 TEST_F(Video, AdapterFromTheDisplayCombinationCode) {
     struct Case {
         int code;
