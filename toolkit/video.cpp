@@ -420,8 +420,13 @@ namespace {
 
 void mouse_call(PcRegs* r) { pc_int33(r); }
 
-int16_t to_row(uint16_t y) { return static_cast<int16_t>(y / tk.video.mouse_row_px); }
-int16_t to_col(uint16_t x) { return static_cast<int16_t>(x / tk.video.mouse_col_px); }
+// A unit size of 0 would divide by zero; it counts as 1.
+int16_t to_row(uint16_t y) {
+    return static_cast<int16_t>(y / (tk.video.mouse_row_px ? tk.video.mouse_row_px : 1));
+}
+int16_t to_col(uint16_t x) {
+    return static_cast<int16_t>(x / (tk.video.mouse_col_px ? tk.video.mouse_col_px : 1));
+}
 
 }  // namespace
 
