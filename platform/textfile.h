@@ -20,7 +20,7 @@ struct TextReader {
     size_t start = 0;         // first unread byte in buf
     size_t end = 0;           // one past the last valid byte in buf
     uint64_t offset = 0;      // file offset of buf[0]
-    static constexpr size_t kBufSize = 64 * 1024;
+    static constexpr size_t kBufSize = 128 * 1024;
     unsigned char buf[kBufSize];
 };
 
@@ -73,6 +73,7 @@ struct TextWriter {
     std::string target;       // the path that receives the text (links followed)
     std::string temp;         // temporary path, empty when writing in place
     bool failed = false;      // a write has failed
+    bool durable = false;     // flush to the disk before replacing the target
 };
 
 // Creates or empties the file for writing. False when it cannot be created.

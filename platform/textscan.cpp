@@ -1,5 +1,7 @@
 #include "platform/textscan.h"
 
+#include "platform/textscan_blocks.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -7,8 +9,8 @@
 namespace {
 
 // Byte by byte from p[i], with `run` bytes of the current line already seen.
-ShortLineScan scan_bytes(const unsigned char* p, size_t n, size_t i, size_t run,
-                         size_t max_len, uint64_t budget, ShortLineScan s) {
+ShortLineScan scan_bytes(const unsigned char* p, size_t n, size_t i, size_t run, size_t max_len,
+                         uint64_t budget, ShortLineScan s) {
     for (; i < n && s.lines < budget; ++i) {
         if (p[i] != '\n') {
             if (++run > max_len) break;
@@ -23,17 +25,19 @@ ShortLineScan scan_bytes(const unsigned char* p, size_t n, size_t i, size_t run,
 
 #if defined(__x86_64__)
 // One bit per byte of the 64 at p: set where the byte is a newline.
-inline uint64_t newline_bits(const unsigned char* p) {
+inline uint64_t newline_bits_sse2(const unsigned char* p) {
     const __m128i nl = _mm_set1_epi8('\n');
-    uint64_t m0 = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nl)));
-    uint64_t m1 = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), nl)));
-    uint64_t m2 = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), nl)));
-    uint64_t m3 = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), nl)));
-    return m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) << (16 * k);
+    }
+    return m;
+}
+
+bool have_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 #endif
 
@@ -44,24 +48,10 @@ ShortLineScan scan_short_lines(const unsigned char* p, size_t n, size_t max_len,
     size_t i = 0;
     size_t run = 0;   // bytes of the current line before p[i]
 #if defined(__x86_64__)
-    // Lines inside one 64-byte block are shorter than 64 bytes, so only the
-    // line that crosses into a block can be too long.
     if (max_len >= 63) {
-        for (; i + 64 <= n; i += 64) {
-            uint64_t m = newline_bits(p + i);
-            if (m == 0) {
-                run += 64;
-                if (run > max_len) return s;
-                continue;
-            }
-            uint64_t count = static_cast<uint64_t>(__builtin_popcountll(m));
-            if (run + static_cast<size_t>(__builtin_ctzll(m)) > max_len) return s;
-            if (s.lines + count >= budget) break;   // finish this block byte by byte
-            s.lines += count;
-            size_t after = static_cast<size_t>(__builtin_clzll(m));   // bytes after the last newline
-            s.consumed = i + 64 - after;
-            run = after;
-        }
+        bool whole = have_avx2() ? scan_blocks_avx2(p, n, max_len, budget, &i, &run, &s)
+                                 : scan_blocks(newline_bits_sse2, p, n, max_len, budget, &i, &run, &s);
+        if (!whole) return s;
     }
 #endif
     return scan_bytes(p, n, i, run, max_len, budget, s);

@@ -92,6 +92,7 @@ void put_text(TextWriter* w, const char* text, size_t len) {
 
 bool text_open_write(TextWriter* w, const char* path) {
     w->fp = nullptr;
+    w->durable = false;
     w->failed = false;
     w->temp.clear();
     if (path == nullptr || *path == '\0') return false;
@@ -139,7 +140,7 @@ bool text_close_write(TextWriter* w) {
     if (w->fp == nullptr) return false;
     bool ok = !w->failed;
     if (std::fflush(w->fp) != 0) ok = false;
-    if (!w->temp.empty() && fsync(fileno(w->fp)) != 0) ok = false;
+    if (w->durable && fsync(fileno(w->fp)) != 0) ok = false;
     if (std::fclose(w->fp) != 0) ok = false;
     w->fp = nullptr;
     if (w->temp.empty()) return ok;

@@ -81,6 +81,8 @@ void settings_load(const char* path, Settings* s) {
 bool settings_write(Settings* s) {
     TextWriter w;
     if (!text_open_write(&w, SETTINGS_FILE_NAME)) return false;
+    // The operator's settings must survive a power cut right after a save.
+    w.durable = true;
     for (int i = 0; i < 7; ++i) {
         text_write(&w, text_rtrim(field(s, i)));
         text_write(&w, "\n");
