@@ -1,0 +1,212 @@
+#include "tests/e2e/support/tmux.h"
+
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/support/process.h"
+
+namespace {
+
+void sleep_ms(int ms) {
+    struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+long long now_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The client runs in a UTF-8 locale, so the server and the pane do too.
+RunOptions tmux_env() {
+    RunOptions o;
+    o.set_env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    return o;
+}
+
+template <typename Pred>
+bool poll_until(Pred pred, int timeout_ms) {
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        if (pred()) return true;
+        if (now_ms() >= end) return false;
+        sleep_ms(20);
+    }
+}
+
+}  // namespace
+
+TmuxPane::~TmuxPane() { tmux_kill(this); }
+
+std::string tmux_cmd(const TmuxPane& p, const std::vector<std::string>& args, int* status) {
+    std::vector<std::string> argv = {"tmux", "-u", "-L", p.socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = run_program(argv, tmux_env());
+    if (status) *status = r.status;
+    return r.out;
+}
+
+bool tmux_start(TmuxPane* p, const std::string& name, int cols, int rows,
+                const std::string& command) {
+    p->socket = "quillet-" + name + "-" + std::to_string(getpid());
+    int status = -1;
+    tmux_cmd(*p,
+             {"new-session", "-d", "-s", "main", "-x", std::to_string(cols), "-y",
+              std::to_string(rows), "sh", "-c", command},
+             &status);
+    if (status != 0) return false;
+    p->started = true;
+    tmux_cmd(*p, {"set-option", "-t", "main", "remain-on-exit", "on"});
+    return true;
+}
+
+void tmux_send_keys(const TmuxPane& p, const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "main"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux_cmd(p, args);
+}
+
+void tmux_send_bytes(const TmuxPane& p, const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
+    for (unsigned char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        args.emplace_back(hex);
+    }
+    tmux_cmd(p, args);
+}
+
+std::string tmux_capture(const TmuxPane& p, bool escapes) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", "main"};
+    if (escapes) args.emplace_back("-e");
+    return tmux_cmd(p, args);
+}
+
+std::vector<std::string> tmux_capture_lines(const TmuxPane& p, bool escapes) {
+    std::vector<std::string> lines;
+    std::istringstream in(tmux_capture(p, escapes));
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string tmux_format(const TmuxPane& p, const std::string& format) {
+    std::string out = tmux_cmd(p, {"display-message", "-p", "-t", "main", format});
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+bool tmux_wait_text(const TmuxPane& p, const std::string& text, int timeout_ms) {
+    return poll_until([&] { return tmux_capture(p).find(text) != std::string::npos; }, timeout_ms);
+}
+
+bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms) {
+    return poll_until([&] { return tmux_capture(p).find(text) == std::string::npos; }, timeout_ms);
+}
+
+bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::string& want,
+                      int timeout_ms) {
+    return poll_until([&] { return tmux_format(p, format) == want; }, timeout_ms);
+}
+
+void tmux_resize(const TmuxPane& p, int cols, int rows) {
+    tmux_cmd(p, {"resize-window", "-t", "main", "-x", std::to_string(cols), "-y",
+                 std::to_string(rows)});
+}
+
+int tmux_child_pid(const TmuxPane& p, const std::string& comm) {
+    int parent = std::atoi(tmux_format(p, "#{pane_pid}").c_str());
+    if (parent <= 0) return -1;
+    DIR* d = opendir("/proc");
+    if (!d) return -1;
+    int found = -1;
+    while (dirent* e = readdir(d)) {
+        int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // pid (comm) state ppid ...
+        size_t open = all.find('('), close = all.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = all.substr(open + 1, close - open - 1);
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(all.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid == parent && name == comm.substr(0, 15)) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+void tmux_kill(TmuxPane* p) {
+    if (!p->started) return;
+    p->started = false;
+    tmux_cmd(*p, {"kill-server"});
+}
+
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line) {
+    std::vector<TmuxCellStyle> cells;
+    TmuxCellStyle cur;
+    size_t i = 0;
+    while (i < line.size()) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < line.size() && !(line[j] >= 0x40 && line[j] <= 0x7E)) ++j;
+            if (j >= line.size()) break;
+            if (line[j] == 'm') {
+                std::vector<int> ps;
+                std::string params = line.substr(i + 2, j - i - 2);
+                if (params.empty()) ps.push_back(0);
+                std::istringstream in(params);
+                std::string tok;
+                while (std::getline(in, tok, ';')) ps.push_back(tok.empty() ? 0 : std::atoi(tok.c_str()));
+                for (size_t k = 0; k < ps.size(); ++k) {
+                    int v = ps[k];
+                    if (v == 0) {
+                        cur = TmuxCellStyle{};
+                    } else if (v == 1) cur.bold = true;
+                    else if (v == 4) cur.underline = true;
+                    else if (v == 5) cur.blink = true;
+                    else if (v == 7) cur.reverse = true;
+                    else if (v == 22) cur.bold = false;
+                    else if (v == 24) cur.underline = false;
+                    else if (v == 25) cur.blink = false;
+                    else if (v == 27) cur.reverse = false;
+                    else if (v >= 30 && v <= 37) cur.fg = v - 30;
+                    else if (v == 39) cur.fg = -1;
+                    else if (v >= 40 && v <= 47) cur.bg = v - 40;
+                    else if (v == 49) cur.bg = -1;
+                    else if (v >= 90 && v <= 97) cur.fg = v - 90 + 8;
+                    else if (v >= 100 && v <= 107) cur.bg = v - 100 + 8;
+                    else if ((v == 38 || v == 48) && k + 2 < ps.size() && ps[k + 1] == 5) {
+                        (v == 38 ? cur.fg : cur.bg) = ps[k + 2];
+                        k += 2;
+                    }
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == 0x1B) {  // a charset switch or other short escape
+            i += 2;
+            continue;
+        }
+        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        TmuxCellStyle cell = cur;
+        cell.text = line.substr(i, len);
+        cells.push_back(cell);
+        i += len;
+    }
+    return cells;
+}

@@ -1,0 +1,68 @@
+// A small driver of tmux for end-to-end tests of full-screen programs: a
+// detached session of a given size on a server of its own, keys sent in, the
+// pane's text (and colours) read back, its modes queried. Every wait polls
+// with a bounded timeout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TmuxPane {
+    std::string socket;   // tmux -L name: a server of this test's own
+    bool started = false;
+
+    TmuxPane() = default;
+    ~TmuxPane();          // kills the server
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+};
+
+// Starts a server named after name (made unique per process) with one
+// session of cols x rows running `sh -c command`. The pane stays when the
+// command ends. False when tmux cannot start.
+bool tmux_start(TmuxPane* p, const std::string& name, int cols, int rows,
+                const std::string& command);
+
+// tmux -L socket args...; returns its standard output.
+std::string tmux_cmd(const TmuxPane& p, const std::vector<std::string>& args,
+                     int* status = nullptr);
+
+// send-keys with tmux key names ("a", "C-Left", "F1", "Escape").
+void tmux_send_keys(const TmuxPane& p, const std::vector<std::string>& keys);
+// send-keys -H: the bytes as they are, e.g. a whole escape sequence.
+void tmux_send_bytes(const TmuxPane& p, const std::string& bytes);
+
+// capture-pane; with escapes (-e) the text carries its colour sequences.
+std::string tmux_capture(const TmuxPane& p, bool escapes = false);
+// Lines of a capture.
+std::vector<std::string> tmux_capture_lines(const TmuxPane& p, bool escapes = false);
+
+// display -p format, e.g. "#{alternate_on}".
+std::string tmux_format(const TmuxPane& p, const std::string& format);
+
+// Polls every 20 ms until the capture holds text (true) or timeout_ms passes.
+bool tmux_wait_text(const TmuxPane& p, const std::string& text, int timeout_ms = 5000);
+// The same until the capture no longer holds text.
+bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms = 5000);
+// The same until the format gives want.
+bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::string& want,
+                      int timeout_ms = 5000);
+
+// resize-window to cols x rows.
+void tmux_resize(const TmuxPane& p, int cols, int rows);
+
+// The pid of the process named comm among the pane's process's children, or
+// -1 when none (yet).
+int tmux_child_pid(const TmuxPane& p, const std::string& comm);
+
+void tmux_kill(TmuxPane* p);
+
+// Per-column attributes of one line captured with escapes: what the colour
+// sequences in force say for each character cell.
+struct TmuxCellStyle {
+    std::string text;     // the character (UTF-8)
+    int fg = -1;          // -1 default, 0-7 normal, 8-15 bright, 16+ 256-colour
+    int bg = -1;
+    bool bold = false, blink = false, reverse = false, underline = false;
+};
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line);

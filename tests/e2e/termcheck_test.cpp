@@ -1,0 +1,284 @@
+// termcheck in a real terminal (tmux): keys and clicks arrive as PC codes,
+// glyphs and colours show, a small pane gets the notice, and every way out
+// leaves the pane as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/process.h"
+#include "tests/e2e/support/tmux.h"
+
+#ifdef TERMCHECK_BIN
+
+namespace {
+
+std::string key_line(uint16_t code) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "KEY 0x%04X", code);
+    return buf;
+}
+
+// The pane's shell prints a line, runs termcheck, then reports how it ended
+// and whether the terminal came back in cooked mode with echo.
+std::string pane_command(const std::string& term, const std::string& locale) {
+    return "printf 'before-marker\\n'; ulimit -c 0; env TERM=" + term + " LANG=" + locale +
+           " LC_ALL=" + locale + " '" TERMCHECK_BIN "'; echo \"exit-status $?\"; "
+           "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
+           "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
+}
+
+struct Termcheck : ::testing::Test {
+    TmuxPane pane;
+
+    void start(const std::string& name, int cols = 80, int rows = 25,
+               const std::string& term = "tmux-256color", const std::string& locale = "C.UTF-8",
+               const std::string& ready = "KEY none") {
+        ASSERT_TRUE(tmux_start(&pane, name, cols, rows, pane_command(term, locale)));
+        ASSERT_TRUE(tmux_wait_text(pane, ready)) << tmux_capture(pane);
+    }
+
+    void expect_key(const std::string& what, uint16_t code) {
+        EXPECT_TRUE(tmux_wait_text(pane, key_line(code), 3000))
+            << what << " should give " << key_line(code) << "\n" << tmux_capture(pane);
+    }
+
+    std::vector<TmuxCellStyle> styled_row(int row) {
+        std::vector<std::string> lines = tmux_capture_lines(pane, true);
+        if (row >= static_cast<int>(lines.size())) return {};
+        return tmux_parse_styled_line(lines[static_cast<size_t>(row)]);
+    }
+
+    // After the program has ended: the shell's own screen, modes all off.
+    void expect_pane_restored(int status) {
+        std::string want = "exit-status " + std::to_string(status);
+        ASSERT_TRUE(tmux_wait_text(pane, "modes-")) << tmux_capture(pane);
+        std::string screen = tmux_capture(pane);
+        EXPECT_NE(screen.find(want), std::string::npos) << screen;
+        EXPECT_NE(screen.find("before-marker"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("termcheck -"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("modes-cooked"), std::string::npos) << screen;
+        EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{mouse_button_flag}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{mouse_standard_flag}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "0");
+        EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
+    }
+};
+
+struct KeyCase {
+    const char* what;
+    std::vector<std::string> keys;  // tmux key names; empty: send bytes
+    std::string bytes;
+    uint16_t code;
+};
+
+TEST_F(Termcheck, KeysArriveAsTheirCodes) {
+    start("keys");
+    EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "1");
+    EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "1");
+    // Neighbours differ, so each wait sees the new key.
+    const KeyCase cases[] = {
+        {"a", {"a"}, "", 0x1E61},
+        {"dot", {"."}, "", 0x342E},
+        {"Enter", {"Enter"}, "", 0x1C0D},
+        {"Esc", {"Escape"}, "", 0x011B},
+        {"Tab", {"Tab"}, "", 0x0F09},
+        {"Shift-Tab", {"BTab"}, "", 0x0F00},
+        {"Backspace", {"BSpace"}, "", 0x0E08},
+        {"Ctrl-Backspace (BS)", {}, "\x08", 0x0E7F},
+        {"Ctrl-J", {"C-j"}, "", 0x1C0A},
+        {"Up", {"Up"}, "", 0x4800},
+        {"Ctrl-Enter, xterm", {}, "\x1b[27;5;13~", 0x1C0A},
+        {"Down", {"Down"}, "", 0x5000},
+        {"Ctrl-Enter, kitty", {}, "\x1b[13;5u", 0x1C0A},
+        {"Left", {"Left"}, "", 0x4B00},
+        {"Ctrl-Backspace, kitty", {}, "\x1b[127;5u", 0x0E7F},
+        {"Right", {"Right"}, "", 0x4D00},
+        {"Home", {"Home"}, "", 0x4700},
+        {"End", {"End"}, "", 0x4F00},
+        {"PgUp", {"PPage"}, "", 0x4900},
+        {"PgDn", {"NPage"}, "", 0x5100},
+        {"Ins", {"IC"}, "", 0x5200},
+        {"Del", {"DC"}, "", 0x5300},
+        {"Ctrl-Left", {"C-Left"}, "", 0x7300},
+        {"Ctrl-Right", {"C-Right"}, "", 0x7400},
+        {"Ctrl-End", {"C-End"}, "", 0x7500},
+        {"Ctrl-Home", {"C-Home"}, "", 0x7700},
+        {"F1", {"F1"}, "", 0x3B00},
+        {"F2", {"F2"}, "", 0x3C00},
+        {"F3", {"F3"}, "", 0x3D00},
+        {"F4", {"F4"}, "", 0x3E00},
+        {"F5", {"F5"}, "", 0x3F00},
+        {"F6", {"F6"}, "", 0x4000},
+        {"F7", {"F7"}, "", 0x4100},
+        {"F8", {"F8"}, "", 0x4200},
+        {"F9", {"F9"}, "", 0x4300},
+        {"F11", {"F11"}, "", 0x8500},
+        {"F12", {"F12"}, "", 0x8600},
+        {"Alt-X", {"M-x"}, "", 0x2D00},
+        {"Ctrl-R", {"C-r"}, "", 0x1312},
+        {"keypad dot", {"KP."}, "", 0x532E},
+        {"Ctrl-Left, modified CSI", {}, "\x1b[1;5D", 0x7300},
+        {"Ctrl-Alt-x, kitty", {}, "\x1b[120;7u", 0x2D00},
+        {"e acute, UTF-8", {}, "\xc3\xa9", 0x0082},
+    };
+    for (const KeyCase& c : cases) {
+        if (c.keys.empty())
+            tmux_send_bytes(pane, c.bytes);
+        else
+            tmux_send_keys(pane, c.keys);
+        expect_key(c.what, c.code);
+    }
+    // A sequence that arrives in pieces is still one key.
+    tmux_send_bytes(pane, "\x1b[1;");
+    tmux_send_bytes(pane, "5C");
+    expect_key("Ctrl-Right in two pieces", 0x7400);
+    // F10 ends it.
+    tmux_send_keys(pane, {"F10"});
+    expect_pane_restored(0);
+}
+
+TEST_F(Termcheck, ClickReportsItsCell) {
+    start("mouse");
+    EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "1");
+    EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "1");
+    tmux_send_bytes(pane, "\x1b[<0;11;4M");  // left press at column 10, row 3
+    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 3 COL 10 BUTTONS 1")) << tmux_capture(pane);
+    tmux_send_bytes(pane, "\x1b[<0;11;4m");
+    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 3 COL 10 BUTTONS 0")) << tmux_capture(pane);
+    tmux_send_bytes(pane, "\x1b[<2;70;21M");  // right press
+    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 20 COL 69 BUTTONS 2")) << tmux_capture(pane);
+    tmux_send_bytes(pane, "\x1b[<2;70;21m");
+    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 20 COL 69 BUTTONS 0")) << tmux_capture(pane);
+}
+
+TEST_F(Termcheck, GlyphsAndColoursShow) {
+    start("colours");
+    std::vector<std::string> lines = tmux_capture_lines(pane);
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_NE(lines[2].find("\u263A \u263B \u2665 \u2666"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[5].find("\u2302"), std::string::npos) << lines[5];  // 0x7F
+    EXPECT_NE(lines[8].find("\u2514 \u2534 \u252C \u251C \u2500 \u253C"), std::string::npos) << lines[8];
+    EXPECT_NE(lines[9].find("\u03B1 \u00DF \u0393 \u03C0"), std::string::npos) << lines[9];
+
+    // The cell " AB " of attribute AB sits at row 12 + B's background, column
+    // 4 + foreground x 4; its digits carry the attribute.
+    struct Want {
+        int attr, fg, bg;  // terminal colour numbers: PC blue is ANSI 4, red is 1
+    } wants[] = {{0x1F, 15, 4}, {0x17, 7, 4}, {0x42, 2, 1}, {0x36, 3, 6}, {0x74, 1, 7},
+                 {0x0E, 11, 0}, {0x29, 12, 2}, {0x51, 4, 5}};
+    for (const Want& w : wants) {
+        std::vector<TmuxCellStyle> row = styled_row(12 + (w.attr >> 4));
+        size_t col = static_cast<size_t>(4 + (w.attr & 0x0F) * 4 + 1);
+        ASSERT_GT(row.size(), col) << std::hex << w.attr;
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", w.attr);
+        EXPECT_EQ(row[col].text, std::string(1, digits[0])) << std::hex << w.attr;
+        EXPECT_EQ(row[col].fg, w.fg) << std::hex << w.attr;
+        EXPECT_EQ(row[col].bg, w.bg) << std::hex << w.attr;
+        EXPECT_FALSE(row[col].blink) << std::hex << w.attr;
+    }
+    std::vector<TmuxCellStyle> blink = styled_row(20);
+    ASSERT_GT(blink.size(), 9u);
+    EXPECT_EQ(blink[8].text, "b");
+    EXPECT_TRUE(blink[8].blink);
+    EXPECT_EQ(blink[8].fg, 11);
+    EXPECT_FALSE(blink[6].blink);  // the label before it
+}
+
+TEST_F(Termcheck, TerminalWithoutColoursRunsMonochrome) {
+    start("mono", 80, 25, "vt100");
+    for (int bg = 0; bg < 8; ++bg) {
+        std::vector<TmuxCellStyle> row = styled_row(12 + bg);
+        ASSERT_GE(row.size(), 68u);
+        for (size_t col = 4; col < 68; ++col) {
+            EXPECT_EQ(row[col].fg, -1) << bg << " " << col;
+            EXPECT_EQ(row[col].bg, -1) << bg << " " << col;
+        }
+        // Monochrome mapping: green, cyan, brown and grey backgrounds become
+        // reverse video, the others light on black; the intensity bit is bold.
+        bool reverse = bg == 2 || bg == 3 || bg == 6 || bg == 7;
+        EXPECT_EQ(row[5].reverse, reverse) << bg;
+        EXPECT_EQ(row[4 + 0xF * 4 + 1].bold, !reverse) << bg;
+        EXPECT_FALSE(row[4 + 7 * 4 + 1].bold) << bg;
+    }
+}
+
+TEST_F(Termcheck, WithoutUnicodeLinesComeFromTheAlternateSet) {
+    start("ascii", 80, 25, "tmux-256color", "C");
+    // C0-C5 (corner, tees, line, cross) go out as VT100 line-drawing letters
+    // in the alternate character set; tmux shows them between SO and SI.
+    std::vector<std::string> styled = tmux_capture_lines(pane, true);
+    ASSERT_GE(styled.size(), 25u);
+    EXPECT_NE(styled[8].find("\x0em\x0f \x0ev\x0f \x0ew\x0f \x0et\x0f \x0eq\x0f \x0en\x0f"),
+              std::string::npos)
+        << styled[8];
+    std::vector<std::string> lines = tmux_capture_lines(pane);
+    ASSERT_GE(lines.size(), 25u);
+    // 80-85 as plain letters.
+    EXPECT_NE(lines[6].find("C u e a a a"), std::string::npos) << lines[6];
+}
+
+TEST_F(Termcheck, SmallPaneShowsNoticeAndRecovers) {
+    start("small", 60, 20, "tmux-256color", "C.UTF-8", "80x25");
+    EXPECT_EQ(tmux_capture(pane).find("termcheck -"), std::string::npos);
+    tmux_resize(pane, 80, 25);
+    EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_text(pane, "KEY none")) << tmux_capture(pane);
+    tmux_resize(pane, 80, 24);
+    EXPECT_TRUE(tmux_wait_text(pane, "80x25")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_gone(pane, "termcheck -")) << tmux_capture(pane);
+    tmux_send_keys(pane, {"a"});  // typed while too small: still read
+    tmux_resize(pane, 100, 30);
+    EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_text(pane, key_line(0x1E61))) << tmux_capture(pane);
+    EXPECT_EQ(tmux_capture(pane).find("80x25"), std::string::npos);
+}
+
+struct WayOut {
+    const char* name;
+    int signal;  // 0: F10
+    int status;
+};
+
+class TermcheckExit : public Termcheck, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(TermcheckExit, LeavesThePaneAsBefore) {
+    const WayOut& w = GetParam();
+    start(std::string("exit-") + w.name);
+    ASSERT_EQ(tmux_format(pane, "#{alternate_on}"), "1");
+    if (w.signal == 0) {
+        tmux_send_keys(pane, {"F10"});
+    } else {
+        int pid = tmux_child_pid(pane, "termcheck");
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, w.signal), 0);
+    }
+    expect_pane_restored(w.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, TermcheckExit,
+                         ::testing::Values(WayOut{"F10", 0, 0}, WayOut{"SIGTERM", SIGTERM, 143},
+                                           WayOut{"SIGHUP", SIGHUP, 129},
+                                           WayOut{"SIGINT", SIGINT, 130},
+                                           WayOut{"SIGSEGV", SIGSEGV, 139},
+                                           WayOut{"SIGABRT", SIGABRT, 134}),
+                         [](const ::testing::TestParamInfo<WayOut>& i) { return std::string(i.param.name); });
+
+TEST(TermcheckNoTerminal, OneLineOnStandardErrorAndStatusOne) {
+    RunResult r = run_program({TERMCHECK_BIN}, RunOptions{"", {"TERM=xterm"}, {}, "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+}  // namespace
+
+#endif  // TERMCHECK_BIN
