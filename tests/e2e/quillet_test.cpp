@@ -277,6 +277,38 @@ TEST(QuilletRun, LongSettingsLinesDoNotShiftTheOthers) {
     EXPECT_EQ(plain.find(std::string(81, 'N')), std::string::npos);
 }
 
+TEST(QuilletRun, HugeLinesAndJunkInBothFilesAreHandled) {
+    ScratchDir d;
+    // A settings file with a megabyte line, NUL bytes and high bytes.
+    write_file(d / "QUILLET.CFG", std::string(1 << 20, 'S') + "\r\n" + std::string("he\0ad", 5) +
+                                      "\r\n\xFF\xFE\x01\r\nb.ans\r\nb.txt\r\ntags.txt\r\nno");
+    // A tag line file whose only line is three megabytes long.
+    write_file(d / "tags.txt", std::string(3 << 20, 'T'));
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string plain = read_file(d / "b.txt");
+    EXPECT_NE(plain.find("Sysop: " + std::string(80, 'S') + "\r\n"), std::string::npos);
+    EXPECT_NE(plain.find(centred(kFrames[0], std::string(76, 'T'))), std::string::npos);
+    EXPECT_NE(plain.find(" \xFF\xFE\x01\r\n"), std::string::npos);
+}
+
+TEST(QuilletRun, PipeAsBulletinIsWrittenInPlace) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("pipe", "b.txt", "tags.txt"));
+    write_file(d / "tags.txt", "tag\r\n");
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(d / "pipe"); });
+    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
+    reader.join();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(received, expected_ansi(0, "tag", true));
+    struct stat st {};
+    ASSERT_EQ(::lstat((d / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(QuilletRun, SamePathForBothEndsWithThePlainBulletin) {
     ScratchDir d;
     write_file(d / "QUILLET.CFG", settings_text("same", "same", "tags.txt"));
