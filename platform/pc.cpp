@@ -24,6 +24,7 @@ PcState* make_state() {
 // Headless time: ticks advance only here, wrapping at midnight.
 void advance_virtual_tick(PcState& s) {
     s.ticks = (s.ticks + 1) % PC_TICKS_PER_DAY;
+    ++s.elapsed_ticks;
 }
 
 // Events whose turn has come arrive now.
@@ -31,12 +32,13 @@ void deliver_scheduled(PcState& s) {
     int kept = 0;
     for (int i = 0; i < s.scheduled_count; ++i) {
         PcScheduled e = s.scheduled[i];
-        if (e.turn <= s.idle_turns) {
+        if (e.by_ticks ? e.due_tick <= s.elapsed_ticks : e.turn <= s.idle_turns) {
             if (e.kind == 0)
                 pc_key_push(e.code);
             else
                 pc_mouse_apply(e.row, e.col, e.buttons);
             s.fruitless_turns = 0;
+            s.delay_ticks_in_a_row = 0;
         } else {
             s.scheduled[kept++] = e;
         }
@@ -48,6 +50,14 @@ void schedule(PcScheduled e, int idle_turns) {
     PcState& s = pc_state();
     if (s.scheduled_count >= PC_SCHEDULED) pc_fail("too many scheduled events");
     e.turn = s.idle_turns + idle_turns;
+    s.scheduled[s.scheduled_count++] = e;
+}
+
+void schedule_by_ticks(PcScheduled e, int ticks) {
+    PcState& s = pc_state();
+    if (s.scheduled_count >= PC_SCHEDULED) pc_fail("too many scheduled events");
+    e.by_ticks = true;
+    e.due_tick = s.elapsed_ticks + ticks;
     s.scheduled[s.scheduled_count++] = e;
 }
 
@@ -195,6 +205,7 @@ void pc_key_push(uint16_t code) {
     s.keys[(s.key_head + s.key_count) % PC_KEY_BUFFER] = code;
     ++s.key_count;
     s.fruitless_turns = 0;
+    s.delay_ticks_in_a_row = 0;
 }
 
 bool pc_key_peek(uint16_t* code) {
@@ -210,6 +221,7 @@ bool pc_key_pop(uint16_t* code) {
     *code = s.keys[s.key_head];
     s.key_head = (s.key_head + 1) % PC_KEY_BUFFER;
     --s.key_count;
+    s.delay_ticks_in_a_row = 0;
     return true;
 }
 
@@ -239,6 +251,30 @@ void pc_mouse_event_after(int row, int col, int buttons, int idle_turns) {
     schedule(e, idle_turns);
 }
 
+void pc_type_key_after_ticks(uint16_t code, int ticks) {
+    if (ticks <= 0) {
+        pc_key_push(code);
+        return;
+    }
+    PcScheduled e;
+    e.kind = 0;
+    e.code = code;
+    schedule_by_ticks(e, ticks);
+}
+
+void pc_mouse_event_after_ticks(int row, int col, int buttons, int ticks) {
+    if (ticks <= 0) {
+        pc_mouse_event(row, col, buttons);
+        return;
+    }
+    PcScheduled e;
+    e.kind = 1;
+    e.row = row;
+    e.col = col;
+    e.buttons = buttons;
+    schedule_by_ticks(e, ticks);
+}
+
 int pc_keys_waiting() { return pc_state().key_count; }
 
 // --- waiting ---------------------------------------------------------------
@@ -261,6 +297,7 @@ void pc_idle_wait() {
         if (s.key_count == 0 && pc_front.poll) pc_front.poll(pc_ms_to_next_tick());
         return;
     }
+    s.delay_ticks_in_a_row = 0;
     advance_virtual_tick(s);
     deliver_scheduled(s);
     if (s.key_count == 0 && s.scheduled_count == 0) {
@@ -273,6 +310,9 @@ void pc_tick_wait() {
     PcState& s = pc_state();
     if (!s.terminal) {
         advance_virtual_tick(s);
+        deliver_scheduled(s);
+        if (++s.delay_ticks_in_a_row > PC_DELAY_GRACE)
+            pc_fail("delays run on for hours with no input and no idle turn");
         return;
     }
     pc_present();
@@ -295,6 +335,7 @@ void pc_wait_for_key_headless(const char* who) {
             pc_fail(msg);
         }
         ++s.idle_turns;
+        s.delay_ticks_in_a_row = 0;
         advance_virtual_tick(s);
         deliver_scheduled(s);
     }

@@ -113,7 +113,9 @@ uint16_t pc_bios_data_word(uint16_t offset);
 void pc_idle_wait();
 
 // Waits for the next tick (input that arrives meanwhile is kept). Headless:
-// the tick count advances by one at once.
+// the tick count advances by one at once, and events scheduled by ticks
+// arrive. A headless program that only delays, for about 15 hours of virtual
+// time with no input, idle turn or key read, aborts.
 void pc_tick_wait();
 
 // Rings the bell (headless: counts it).
@@ -158,6 +160,11 @@ bool pc_mouse_installed();
 void pc_mouse_event(int row, int col, int buttons);
 // The same, arriving during the idle_turns-th idle turn from now.
 void pc_mouse_event_after(int row, int col, int buttons, int idle_turns);
+// Key or mouse event arriving once the headless clock has moved on by ticks
+// (through delays, tones, idle turns or blocking reads): for loops that wait
+// with timer_delay rather than idle turns, e.g. a button held for a while.
+void pc_type_key_after_ticks(uint16_t code, int ticks);
+void pc_mouse_event_after_ticks(int row, int col, int buttons, int ticks);
 // Driver position in units, show counter (0 or more: shown), text pointer.
 void pc_mouse_state(int* x, int* y, int* show_count);
 void pc_mouse_pointer(int* type, uint16_t* screen_mask, uint16_t* pointer_mask);

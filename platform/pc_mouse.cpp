@@ -57,6 +57,7 @@ void pc_mouse_apply(int row, int col, int buttons) {
     m.y = clamp(row * 8, 0, max_y());
     set_buttons(m, buttons);
     s.fruitless_turns = 0;
+    s.delay_ticks_in_a_row = 0;
 }
 
 void pc_mouse_event(int row, int col, int buttons) { pc_mouse_apply(row, col, buttons); }
@@ -78,6 +79,7 @@ void pc_input_mouse(int row, int col, int buttons, bool motion) {
     m.term_row = row;
     m.term_col = col;
     s.fruitless_turns = 0;
+    s.delay_ticks_in_a_row = 0;
 }
 
 void pc_mouse_state(int* x, int* y, int* show_count) {

@@ -10,9 +10,12 @@ constexpr int PC_KEY_BUFFER = 256;
 constexpr int PC_SCHEDULED = 256;
 constexpr uint32_t PC_TICKS_PER_DAY = 0x1800B0;
 constexpr long PC_IDLE_GRACE = 1000;
+constexpr long PC_DELAY_GRACE = 1000000;  // virtual ticks of delays in a row, about 15 hours
 
 struct PcScheduled {
     long turn = 0;     // idle turn number on which it arrives
+    bool by_ticks = false;
+    long long due_tick = 0;  // or the virtual tick on which it arrives
     int kind = 0;      // 0 key, 1 mouse
     uint16_t code = 0;
     int row = 0, col = 0, buttons = 0;
@@ -57,6 +60,8 @@ struct PcState {
     int scheduled_count = 0;
     long idle_turns = 0;
     long fruitless_turns = 0;
+    long long elapsed_ticks = 0;  // headless virtual ticks since reset, never wrapping
+    long delay_ticks_in_a_row = 0;
 
     PcMouse mouse;
 

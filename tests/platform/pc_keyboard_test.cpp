@@ -123,6 +123,31 @@ TEST_F(PcKeyboard, ScheduledKeysKeepTheirOrderAfterTypedOnes) {
     EXPECT_EQ(pc_idle_turns(), 2);
 }
 
+TEST_F(PcKeyboard, KeyScheduledByTicksArrivesDuringDelays) {
+    pc_set_ticks(500);
+    pc_type_key_after_ticks(0x011B, 4);
+    int waits = 0;
+    while (dos_status() == 0) {
+        pc_tick_wait();
+        ++waits;
+    }
+    EXPECT_EQ(waits, 4);
+    EXPECT_EQ(pc_ticks(), 504u);
+    EXPECT_EQ(pc_idle_turns(), 0);
+    EXPECT_EQ(bios_read(), 0x011B);
+}
+
+TEST_F(PcKeyboard, KeyScheduledByTicksCountsFromNowAcrossMidnight) {
+    pc_set_ticks(0x1800B0 - 1);
+    pc_type_key_after_ticks(0x1C0D, 3);
+    pc_tick_wait();
+    pc_tick_wait();
+    EXPECT_EQ(dos_status(), 0x00);
+    pc_tick_wait();
+    EXPECT_EQ(dos_status(), 0xFF);
+    EXPECT_EQ(pc_ticks(), 2u);
+}
+
 TEST_F(PcKeyboard, ResetEmptiesBufferAndSchedule) {
     pc_type_key(0x1E61);
     pc_type_key_after(0x1E61, 5);
@@ -148,6 +173,14 @@ TEST_F(PcKeyboardDeathTest, EndlessIdleLoopAborts) {
             while (dos_status() == 0) pc_idle_wait();
         },
         "idle loop waits for input, but no key or mouse event is left");
+}
+
+TEST_F(PcKeyboardDeathTest, EndlessDelaysAbort) {
+    EXPECT_DEATH(
+        {
+            for (;;) pc_tick_wait();
+        },
+        "delays run on for hours with no input and no idle turn");
 }
 
 TEST_F(PcKeyboard, IdleHookMayTypeTheKeyItself) {

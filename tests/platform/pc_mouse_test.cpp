@@ -190,4 +190,17 @@ TEST_F(PcMouse, ScheduledEventArrivesOnItsIdleTurn) {
     EXPECT_EQ(r.cx / 8, 4);
 }
 
+TEST_F(PcMouse, ButtonHeldForSomeTicks) {
+    pc_mouse_install();
+    pc_mouse_event(1, 79, 1);
+    pc_mouse_event_after_ticks(1, 79, 0, 6);
+    int ticks_held = 0;
+    while (call(3).bx & 1) {
+        pc_tick_wait();
+        ++ticks_held;
+    }
+    EXPECT_EQ(ticks_held, 6);
+    EXPECT_EQ(call(6, 0).bx, 1);
+}
+
 }  // namespace
