@@ -193,8 +193,9 @@ void pc_set_dos_version(int major);
 // function FEh (0: none). The shadow segment leads to the same screen memory.
 void pc_set_multitasker(uint16_t shadow_seg);
 
-// Tick count now; setting it (headless only) lets a test start near midnight.
-// Headless ticks go back to 0 after 1573040 (0x1800B0), as a BIOS at midnight.
+// Tick count now; setting it lets a test start near midnight. Headless ticks
+// run from 0 to 0x1800AF and then start again at 0, as a BIOS's do at
+// midnight; terminal ticks never wrap.
 uint32_t pc_ticks();
 void pc_set_ticks(uint32_t ticks);
 // Idle turns taken since reset.
