@@ -251,6 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error writing the output file.", true}),
     [](const ::testing::TestParamInfo<Failure>& i) { return std::string(i.param.name); });
 
+TEST(QuilletRun, LongPathsWork) {
+    ScratchDir d;
+    std::string deep = d.path;
+    for (int i = 0; i < 4; ++i) {
+        deep += "/a-directory-name-of-some-length-" + std::to_string(i);
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_GT(deep.size() + 12, 65u);
+    // The settings keep paths short (a line holds 80 characters); the
+    // directories they are found and written in are long.
+    write_file(deep + "/QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt"));
+    write_file(deep + "/tags.txt", "deep\r\n");
+    RunResult r = quillet_at(deep, "2026-01-01 05:02:56");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(deep + "/b.txt"), expected_plain(0, "deep"));
+}
+
 TEST(QuilletRun, DirectoryNamedLikeTheSettingsIsPassedOver) {
     ScratchDir d;
     ::mkdir((d / "work").c_str(), 0755);
