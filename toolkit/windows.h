@@ -71,7 +71,7 @@ constexpr int HELP_STACK_SIZE = 20;
 
 struct HelpRec {
     uint16_t ids[HELP_STACK_SIZE];
-    int16_t top_index;  // -1 when empty
+    int16_t top_index = -1;  // -1 when empty
 };
 
 // Opens a window on top of the stack; returns its handle, or 0 with tk_error.

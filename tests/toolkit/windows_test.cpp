@@ -144,6 +144,20 @@ TEST_F(Windows, OpenDrawsFrameFillsInteriorAndPlacesCursor) {
     EXPECT_EQ(w->title, nullptr);
 }
 
+TEST_F(Windows, MonochromeScreenMapsWindowAndShadowAttributes) {
+    pc_set_video_mode(7);
+    video_init();
+    ASSERT_EQ(tk.video.map_mono, 1);
+    win_open(2, 2, 6, 20, BOX_SINGLE, 0x1E, 0x2F);
+    EXPECT_EQ(tk.active->border_attr, 0x0F);
+    EXPECT_EQ(tk.active->win_attr, 0x70);
+    EXPECT_EQ(tk.active->text_attr, 0x70);
+    EXPECT_EQ(pc_cell(2, 2), 0x0FDA);
+    EXPECT_EQ(pc_cell(3, 3), 0x7020);
+    win_shadow(0x08);
+    EXPECT_EQ(tk.active->shadow_attr, 0x07);
+}
+
 TEST_F(Windows, HandlesCountUpAndAreNeverReused) {
     EXPECT_EQ(win_open(1, 1, 5, 10, 0, 7, 7), 1);
     EXPECT_EQ(win_open(2, 2, 6, 11, 0, 7, 7), 2);
