@@ -136,7 +136,7 @@ void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
     *q = pv;
     if (u_shadow) {
         // u's shadow falls on what lay under w, blinking where that did.
-        uint16_t v = make_cell(u->shadow_attr | (pv >> 8 & 0x80), pv);
+        uint16_t v = make_cell(u->shadow_attr | ((pv >> 8) & 0x80), pv);
         for (WindowRec* x = u->above; x; x = x->above) {
             if (in_rect(x, row, col)) {
                 *rect_slot(x, row, col) = v;
@@ -148,7 +148,7 @@ void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
             int i = shadow_index(x, row, col);
             if (i >= 0) {
                 x->shadow_buf[i] = v;
-                v = make_cell(x->shadow_attr | (v >> 8 & 0x80), v);
+                v = make_cell(x->shadow_attr | ((v >> 8) & 0x80), v);
             }
         }
         *p = v;
