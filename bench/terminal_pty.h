@@ -1,0 +1,101 @@
+// Shared by the terminal benchmarks: termcheck on a pseudo-terminal of 80x25
+// (forkpty from libutil), with its output read back and timed.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+struct PtyChild {
+    pid_t pid = -1;
+    int fd = -1;          // the terminal's side: what the program draws comes out here
+    std::string seen;     // everything read so far
+};
+
+inline double bench_now_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Starts prog on a fresh 80x25 pseudo-terminal described as xterm-256color.
+inline bool pty_start(PtyChild* c, const char* prog) {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    c->pid = forkpty(&c->fd, nullptr, nullptr, &ws);
+    if (c->pid < 0) return false;
+    if (c->pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(prog, prog, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    fcntl(c->fd, F_SETFL, fcntl(c->fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Reads what is there within timeout_ms; returns the bytes read.
+inline size_t pty_read(PtyChild* c, int timeout_ms) {
+    struct pollfd p {c->fd, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return 0;
+    char buf[65536];
+    ssize_t n = read(c->fd, buf, sizeof buf);
+    if (n <= 0) return 0;
+    c->seen.append(buf, static_cast<size_t>(n));
+    return static_cast<size_t>(n);
+}
+
+// Reads until text has been seen after offset `from`, or timeout_ms passes.
+// Returns the time it was seen (ms), or -1.
+inline double pty_wait_text(PtyChild* c, const std::string& text, size_t from, int timeout_ms) {
+    double end = bench_now_ms() + timeout_ms;
+    for (;;) {
+        if (c->seen.find(text, from) != std::string::npos) return bench_now_ms();
+        double left = end - bench_now_ms();
+        if (left <= 0) return -1;
+        pty_read(c, static_cast<int>(left) + 1);
+    }
+}
+
+// Reads until nothing has come for quiet_ms; returns the bytes read.
+inline size_t pty_drain(PtyChild* c, int quiet_ms) {
+    size_t total = 0;
+    for (;;) {
+        size_t n = pty_read(c, quiet_ms);
+        if (n == 0) return total;
+        total += n;
+    }
+}
+
+inline void pty_send(PtyChild* c, const std::string& bytes) {
+    ssize_t n = write(c->fd, bytes.data(), bytes.size());
+    (void)n;
+}
+
+inline void pty_stop(PtyChild* c) {
+    if (c->pid <= 0) return;
+    pty_send(c, "\x1b[21~");  // F10
+    for (int i = 0; i < 100; ++i) {
+        pty_drain(c, 10);
+        int status = 0;
+        if (waitpid(c->pid, &status, WNOHANG) == c->pid) {
+            c->pid = -1;
+            close(c->fd);
+            return;
+        }
+    }
+    kill(c->pid, SIGKILL);
+    waitpid(c->pid, nullptr, 0);
+    c->pid = -1;
+    close(c->fd);
+}
