@@ -1,0 +1,274 @@
+// The terminal front end on a pseudo-terminal: what it sends on the way in,
+// per frame and on the way out, and the modes it leaves behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+
+namespace {
+
+constexpr char kMark[] = "<<mark>>";
+
+void mark() {
+    ssize_t n = write(STDOUT_FILENO, kMark, sizeof kMark - 1);
+    (void)n;
+}
+
+std::vector<uint16_t> blank_frame() { return std::vector<uint16_t>(25 * 80, 0x0720); }
+
+struct PtyRun {
+    std::string out;     // everything the child sent to the terminal
+    int status = -1;     // wait status
+    struct termios after {};  // the terminal's modes once the child is gone
+};
+
+// Runs body in a child whose standard input, output and error are a fresh
+// pseudo-terminal of cols x rows.
+PtyRun run_on_pty(void (*body)(), int cols = 80, int rows = 25) {
+    PtyRun r;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    std::string name = ptsname(master);
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &ws);
+    int keep = open(name.c_str(), O_RDWR | O_NOCTTY);  // holds the modes for reading later
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        int s = open(name.c_str(), O_RDWR);
+        dup2(s, 0);
+        dup2(s, 1);
+        dup2(s, 2);
+        close(master);
+        close(keep);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        body();
+        _exit(99);  // the body decides how it ends
+    }
+    char buf[4096];
+    for (;;) {
+        struct pollfd p {master, POLLIN, 0};
+        int ready = poll(&p, 1, 50);
+        if (ready > 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                r.out.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+        }
+        if (waitpid(pid, &r.status, WNOHANG) == pid) break;
+    }
+    while (true) {  // what is still buffered
+        struct pollfd p {master, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        r.out.append(buf, static_cast<size_t>(n));
+    }
+    tcgetattr(keep, &r.after);
+    close(keep);
+    close(master);
+    return r;
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++n;
+    return n;
+}
+
+// The way back: every protocol switched off, cursor shown, main screen, in
+// that order after the last frame.
+void expect_restored(const PtyRun& r) {
+    const std::string& o = r.out;
+    size_t on = o.rfind("\x1b[?1000h");
+    ASSERT_NE(on, std::string::npos);
+    for (const char* off : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l",
+                            "\x1b[>4m", "\x1b[<u", "\x1b[?25h", "\x1b[?1l"}) {
+        size_t at = o.rfind(off);
+        EXPECT_NE(at, std::string::npos) << off;
+        EXPECT_GT(at, on) << off;
+    }
+    size_t leave = o.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_GT(leave, o.rfind("\x1b[?25h"));
+    EXPECT_EQ(count(o, "\x1b[?1049l"), 1u) << "left the alternate screen more than once";
+    EXPECT_TRUE(r.after.c_lflag & ICANON);
+    EXPECT_TRUE(r.after.c_lflag & ECHO);
+    EXPECT_TRUE(r.after.c_lflag & ISIG);
+    EXPECT_TRUE(r.after.c_iflag & ICRNL);
+}
+
+TEST(Terminal, OpenTurnsEverythingOn) {
+    PtyRun r = run_on_pty([] {
+        TermCaps caps;
+        if (!term_open(&caps)) _exit(2);
+        term_close();
+        _exit(caps.colors >= 256 && caps.utf8 && caps.mouse ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    const std::string& o = r.out;
+    for (const char* on : {"\x1b[?1049h", "\x1b[?1h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h",
+                           "\x1b[?1006h", "\x1b[>4;1m", "\x1b[>1u", "\x1b[?25l"})
+        EXPECT_NE(o.find(on), std::string::npos) << on;
+    expect_restored(r);
+}
+
+TEST(Terminal, ExitFromDeepInsideRestores) {
+    PtyRun r = run_on_pty([] {
+        TermCaps caps;
+        if (!term_open(&caps)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        term_present(f.data(), 25, 80, 0, 0, 1);
+        std::exit(3);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 3);
+    expect_restored(r);
+}
+
+TEST(Terminal, CloseTwiceRestoresOnce) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        term_close();
+        term_close();
+        std::exit(0);
+    });
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    expect_restored(r);
+}
+
+TEST(Terminal, CrashSignalRestoresThenDies) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFSIGNALED(r.status));
+    EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
+    expect_restored(r);
+}
+
+TEST(Terminal, OnlyChangedCellsAreSent) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        for (int c = 0; c < 80; ++c) f[static_cast<size_t>(c)] = static_cast<uint16_t>(0x1F00 | 'A');
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        mark();
+        f[10 * 80 + 20] = 0x1F00 | 'Z';
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        mark();
+        term_present(f.data(), 25, 80, 0, 0, 0);  // nothing changed
+        mark();
+        term_close();
+        std::exit(0);
+    });
+    size_t m1 = r.out.find(kMark);
+    ASSERT_NE(m1, std::string::npos);
+    size_t m2 = r.out.find(kMark, m1 + 1);
+    ASSERT_NE(m2, std::string::npos);
+    size_t m3 = r.out.find(kMark, m2 + 1);
+    ASSERT_NE(m3, std::string::npos);
+    std::string first = r.out.substr(0, m1);
+    std::string second = r.out.substr(m1 + sizeof kMark - 1, m2 - m1 - (sizeof kMark - 1));
+    std::string third = r.out.substr(m2 + sizeof kMark - 1, m3 - m2 - (sizeof kMark - 1));
+    EXPECT_EQ(count(first, "A"), 80u);
+    // White on blue: bright white (97) on ANSI blue (44).
+    EXPECT_NE(first.find("\x1b[97m"), std::string::npos) << first;
+    EXPECT_NE(first.find("\x1b[44m"), std::string::npos) << first;
+    EXPECT_NE(second.find("\x1b[11;21H"), std::string::npos) << second;
+    EXPECT_EQ(count(second, "Z"), 1u) << second;
+    EXPECT_EQ(second.find("A"), std::string::npos) << second;
+    EXPECT_LT(second.size(), 40u) << second;
+    EXPECT_TRUE(third.empty()) << third;
+}
+
+TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        f[0] = 0x07C9;  // double corner
+        f[1] = 0x0701;  // smiling face
+        f[2] = 0x8E41;  // blinking yellow A
+        term_present(f.data(), 25, 80, 5, 7, 2);
+        mark();
+        term_present(f.data(), 25, 80, 5, 7, 1);
+        mark();
+        term_close();
+        std::exit(0);
+    });
+    size_t m1 = r.out.find(kMark);
+    ASSERT_NE(m1, std::string::npos);
+    std::string first = r.out.substr(0, m1);
+    EXPECT_NE(first.find("\u2554\u263A"), std::string::npos) << first;
+    size_t a = first.find("A");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_NE(first.rfind("\x1b[5m", a), std::string::npos);  // blink before it
+    EXPECT_NE(first.find("\x1b[6;8H"), std::string::npos);    // the cursor's cell
+    EXPECT_NE(first.find("\x1b[2 q"), std::string::npos);     // block
+    std::string second = r.out.substr(m1 + sizeof kMark - 1);
+    EXPECT_NE(second.find("\x1b[4 q"), std::string::npos);    // underline
+}
+
+TEST(Terminal, SmallTerminalGetsTheNotice) {
+    PtyRun r = run_on_pty(
+        [] {
+            if (!term_open(nullptr)) _exit(2);
+            std::vector<uint16_t> f = blank_frame();
+            f[0] = 0x0700 | 'Q';
+            term_present(f.data(), 25, 80, 0, 0, 0);
+            term_close();
+            std::exit(0);
+        },
+        70, 20);
+    EXPECT_NE(r.out.find("80x25"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("70x20"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Q"), std::string::npos) << "drew into a terminal too small";
+}
+
+TEST(Terminal, NotATerminalSaysSoOnce) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err[1], 2);
+        close(err[0]);
+        setenv("TERM", "xterm", 1);
+        _exit(term_open(nullptr) ? 0 : 1);
+    }
+    close(err[1]);
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(count(text, "\n"), 1u) << text;
+    EXPECT_EQ(text.back(), '\n');
+}
+
+}  // namespace
