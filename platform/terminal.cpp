@@ -29,6 +29,10 @@ char restore_bytes[1024];
 size_t restore_len = 0;
 struct termios restore_modes {};
 volatile sig_atomic_t restore_armed = 0;
+// And the way in again after a stop (SIGTSTP, then SIGCONT).
+char resume_bytes[512];
+size_t resume_len = 0;
+struct termios raw_modes {};
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 bool handlers_installed = false;
@@ -68,13 +72,45 @@ void on_fatal_signal(int sig) {
     errno = saved_errno;
 }
 
-void on_winch(int) {
-    int saved_errno = errno;
+void on_stop_signal(int sig);
+
+void catch_stop() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_NODEFER | SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void wake_up() {
     if (term.wake_pipe[1] >= 0) {
         char c = 1;
         ssize_t r = write(term.wake_pipe[1], &c, 1);
         (void)r;
     }
+}
+
+// Stopped from outside: give the terminal back while stopped, take it again
+// on SIGCONT and let the next wait redraw everything.
+void on_stop_signal(int sig) {
+    int saved_errno = errno;
+    bool was_armed = restore_armed != 0;
+    restore_now();
+    signal(sig, SIG_DFL);
+    raise(sig);  // stops here until SIGCONT
+    catch_stop();
+    if (was_armed) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes);
+        write_all(STDOUT_FILENO, resume_bytes, resume_len);
+        restore_armed = 1;
+        wake_up();
+    }
+    errno = saved_errno;
+}
+
+void on_winch(int) {
+    int saved_errno = errno;
+    wake_up();
     errno = saved_errno;
 }
 
@@ -99,6 +135,7 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
+    catch_stop();
     std::atexit(at_exit_restore);
 }
 
@@ -177,12 +214,16 @@ bool term_open(TermCaps* caps) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    std::string in = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis + term.s.sgr0 + term.s.clear;
+    if (c.mouse) in += kProtocolsOn;
+    resume_len = std::min(in.size(), sizeof resume_bytes);
+    std::memcpy(resume_bytes, in.data(), resume_len);
+    raw_modes = raw;
     restore_armed = 1;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
 
     term.open = true;
-    term.out = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis + term.s.sgr0 + term.s.clear;
-    if (c.mouse) term.out += kProtocolsOn;
+    term.out = in;
     term.shown_cursor_kind = 0;
     term.pen = -1;
     term.acs_on = false;

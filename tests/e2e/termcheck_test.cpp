@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -241,11 +242,39 @@ TEST_F(Termcheck, SmallPaneShowsNoticeAndRecovers) {
     EXPECT_EQ(tmux_capture(pane).find("80x25"), std::string::npos);
 }
 
+TEST_F(Termcheck, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    // Stopping needs a shell with job control: an interactive one, typed into.
+    ASSERT_TRUE(tmux_start(&pane, "stop", 80, 25,
+                           "env PS1='prompt> ' TERM=tmux-256color bash --norc --noprofile -i"));
+    ASSERT_TRUE(tmux_wait_text(pane, "prompt>")) << tmux_capture(pane);
+    tmux_send_keys(pane, {"echo before-$((6*7))-marker; '" TERMCHECK_BIN "'", "Enter"});
+    ASSERT_TRUE(tmux_wait_text(pane, "KEY none")) << tmux_capture(pane);
+    int pid = tmux_child_pid(pane, "termcheck");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    EXPECT_TRUE(tmux_wait_format(pane, "#{alternate_on}", "0"));
+    EXPECT_TRUE(tmux_wait_text(pane, "before-42-marker")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_format(pane, "#{mouse_any_flag}", "0"));
+    EXPECT_TRUE(tmux_wait_format(pane, "#{cursor_flag}", "1"));
+    EXPECT_TRUE(tmux_wait_text(pane, "Stopped")) << tmux_capture(pane);
+    tmux_send_keys(pane, {"fg", "Enter"});
+    EXPECT_TRUE(tmux_wait_format(pane, "#{alternate_on}", "1"));
+    EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_format(pane, "#{mouse_any_flag}", "1"));
+    tmux_send_keys(pane, {"a"});
+    expect_key("a after continuing", 0x1E61);
+    tmux_send_keys(pane, {"F10"});
+    EXPECT_TRUE(tmux_wait_format(pane, "#{alternate_on}", "0"));
+    EXPECT_TRUE(tmux_wait_gone(pane, "termcheck -")) << tmux_capture(pane);
+}
+
 struct WayOut {
     const char* name;
     int signal;  // 0: F10
     int status;
 };
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 
 class TermcheckExit : public Termcheck, public ::testing::WithParamInterface<WayOut> {};
 

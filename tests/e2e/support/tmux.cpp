@@ -122,11 +122,15 @@ void tmux_resize(const TmuxPane& p, int cols, int rows) {
 }
 
 int tmux_child_pid(const TmuxPane& p, const std::string& comm) {
-    int parent = std::atoi(tmux_format(p, "#{pane_pid}").c_str());
-    if (parent <= 0) return -1;
+    int root = std::atoi(tmux_format(p, "#{pane_pid}").c_str());
+    if (root <= 0) return -1;
+    struct Proc {
+        int pid, ppid;
+        std::string name;
+    };
+    std::vector<Proc> procs;
     DIR* d = opendir("/proc");
     if (!d) return -1;
-    int found = -1;
     while (dirent* e = readdir(d)) {
         int pid = std::atoi(e->d_name);
         if (pid <= 0) continue;
@@ -135,17 +139,26 @@ int tmux_child_pid(const TmuxPane& p, const std::string& comm) {
         // pid (comm) state ppid ...
         size_t open = all.find('('), close = all.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
-        std::string name = all.substr(open + 1, close - open - 1);
         int ppid = 0;
         char state = 0;
         if (std::sscanf(all.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-        if (ppid == parent && name == comm.substr(0, 15)) {
-            found = pid;
-            break;
-        }
+        procs.push_back({pid, ppid, all.substr(open + 1, close - open - 1)});
     }
     closedir(d);
-    return found;
+    // Breadth first through the pane's descendants.
+    std::vector<int> level = {root};
+    while (!level.empty()) {
+        std::vector<int> next;
+        for (const Proc& pr : procs) {
+            for (int parent : level) {
+                if (pr.ppid != parent) continue;
+                if (pr.name == comm.substr(0, 15)) return pr.pid;
+                next.push_back(pr.pid);
+            }
+        }
+        level = next;
+    }
+    return -1;
 }
 
 void tmux_kill(TmuxPane* p) {

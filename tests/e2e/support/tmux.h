@@ -51,8 +51,8 @@ bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::s
 // resize-window to cols x rows.
 void tmux_resize(const TmuxPane& p, int cols, int rows);
 
-// The pid of the process named comm among the pane's process's children, or
-// -1 when none (yet).
+// The pid of the process named comm among the descendants of the pane's
+// process, or -1 when none (yet).
 int tmux_child_pid(const TmuxPane& p, const std::string& comm);
 
 void tmux_kill(TmuxPane* p);
