@@ -212,6 +212,16 @@ void term_query_size() {
 void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int cursor_col,
                   int cursor_kind) {
     if (!term.open || rows <= 0 || cols <= 0) return;
+    if (term_take_wakeup()) {
+        // Resized (or continued after a stop) since the last wait: start afresh.
+        term_query_size();
+        acs_off();
+        term.out += term.s.sgr0;
+        term.out += term.s.clear;
+        mark_all_unknown();
+        term.notice_shown = false;
+        term.shown_cursor_kind = -1;
+    }
     if (rows != term.frame_rows || cols != term.frame_cols) {
         term.frame_rows = rows;
         term.frame_cols = cols;
@@ -225,6 +235,14 @@ void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int
     term.frame_cursor_kind = cursor_kind;
     draw_frame();
     term_flush();
+}
+
+bool term_take_wakeup() {
+    if (term.wake_pipe[0] < 0) return false;
+    char buf[64];
+    bool any = false;
+    while (read(term.wake_pipe[0], buf, sizeof buf) > 0) any = true;
+    return any;
 }
 
 void term_redraw_all() {

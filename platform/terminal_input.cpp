@@ -26,12 +26,6 @@ bool deliver(bool timed_out) {
     return any;
 }
 
-void drain_wake_pipe() {
-    char buf[64];
-    while (read(term.wake_pipe[0], buf, sizeof buf) > 0) {
-    }
-}
-
 }  // namespace
 
 bool term_poll(int timeout_ms) {
@@ -52,10 +46,8 @@ bool term_poll(int timeout_ms) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (r > 0 && (fds[1].revents & POLLIN)) {
-            drain_wake_pipe();
-            term_redraw_all();  // resized
-        }
+        if (r > 0 && (fds[1].revents & POLLIN) && term_take_wakeup())
+            term_redraw_all();  // resized, or continued after a stop
         if (r > 0 && fds[0].revents && keydec_room(&term.dec) > 0) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(keydec_room(&term.dec)));

@@ -63,6 +63,7 @@ std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
 
 // terminal_draw.cpp
 void term_redraw_all();        // after a resize or a clear: everything again
+bool term_take_wakeup();       // true when SIGWINCH or SIGCONT came since last asked
 void term_flush();             // writes term.out to the terminal
 void term_query_size();
 long long term_now_ms();

@@ -35,7 +35,8 @@ struct PtyRun {
 
 // Runs body in a child whose standard input, output and error are a fresh
 // pseudo-terminal of cols x rows.
-PtyRun run_on_pty(void (*body)(), int cols = 80, int rows = 25) {
+PtyRun run_on_pty(void (*body)(), int cols = 80, int rows = 25,
+                  const char* term_name = "xterm-256color") {
     PtyRun r;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
@@ -56,7 +57,7 @@ PtyRun run_on_pty(void (*body)(), int cols = 80, int rows = 25) {
         dup2(s, 2);
         close(master);
         close(keep);
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", term_name, 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         body();
         _exit(99);  // the body decides how it ends
@@ -200,6 +201,37 @@ TEST(Terminal, OnlyChangedCellsAreSent) {
     EXPECT_EQ(second.find("A"), std::string::npos) << second;
     EXPECT_LT(second.size(), 40u) << second;
     EXPECT_TRUE(third.empty()) << third;
+}
+
+TEST(Terminal, EightColoursMakeBrightForegroundsBold) {
+    PtyRun r = run_on_pty(
+        [] {
+            TermCaps caps;
+            if (!term_open(&caps) || caps.colors != 8) _exit(2);
+            std::vector<uint16_t> f = blank_frame();
+            f[0] = 0x1F00 | 'A';  // bright white on blue
+            f[1] = 0x4200 | 'B';  // green on red, not bright
+            term_present(f.data(), 25, 80, 0, 0, 0);
+            term_close();
+            std::exit(0);
+        },
+        80, 25, "xterm");
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    size_t a = r.out.find('A'), b = r.out.find('B');
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    size_t a_pen = r.out.rfind("\x1b[m", a);
+    ASSERT_NE(a_pen, std::string::npos);
+    std::string pen_a = r.out.substr(a_pen, a - a_pen);
+    EXPECT_NE(pen_a.find("\x1b[1m"), std::string::npos) << pen_a;
+    EXPECT_NE(pen_a.find("\x1b[37m"), std::string::npos) << pen_a;
+    EXPECT_NE(pen_a.find("\x1b[44m"), std::string::npos) << pen_a;
+    std::string pen_b = r.out.substr(a + 1, b - a - 1);
+    EXPECT_EQ(pen_b.find("\x1b[1m"), std::string::npos) << pen_b;
+    EXPECT_NE(pen_b.find("\x1b[32m"), std::string::npos) << pen_b;
+    EXPECT_NE(pen_b.find("\x1b[41m"), std::string::npos) << pen_b;
+    for (int c = 90; c <= 97; ++c)  // 16-colour codes have no place on 8 colours
+        EXPECT_EQ(r.out.find("\x1b[" + std::to_string(c) + "m"), std::string::npos) << c;
 }
 
 TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
