@@ -152,10 +152,13 @@ bool locale_is_utf8() {
     return utf8;
 }
 
+// Terminals of the xterm family report the mouse and understand the keyboard
+// protocols; terminfo has no dependable flag for either, so the name decides.
 bool terminal_has_mouse() {
     const char* t = std::getenv("TERM");
     if (t == nullptr) return false;
-    static const char* const kinds[] = {"xterm", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "wezterm", "st-", "vte", "konsole", "iterm"};
+    static const char* const kinds[] = {"xterm", "tmux",    "screen", "rxvt", "kitty",   "alacritty",
+                                        "foot",  "wezterm", "st-",    "vte",  "konsole", "iterm"};
     for (const char* k : kinds)
         if (std::strstr(t, k)) return true;
     return false;
