@@ -18,6 +18,31 @@ double cpu_ms(pid_t pid) {
     return static_cast<double>(ut + st) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// CPU of pid over seconds, as a share of one CPU in percent.
+double cpu_share(pid_t pid, double seconds, PtyChild* drain) {
+    double cpu0 = cpu_ms(pid), t0 = bench_now_ms();
+    while (bench_now_ms() - t0 < seconds * 1000) {
+        if (drain)
+            pty_read(drain, 100);
+        else
+            poll(nullptr, 0, 100);
+    }
+    return 100.0 * (cpu_ms(pid) - cpu0) / (bench_now_ms() - t0);
+}
+
+// For comparison: a process that does nothing but wake at the PC's timer
+// rate (18.2 a second), as the idle wait does to keep ticks and clocks going.
+double bare_tick_share(double seconds) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) poll(nullptr, 0, 55);
+    }
+    double share = cpu_share(pid, seconds, nullptr);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return share;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,13 +57,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     pty_drain(&c, 200);
-    double cpu0 = cpu_ms(c.pid), t0 = bench_now_ms();
-    size_t bytes = 0;
-    while (bench_now_ms() - t0 < seconds * 1000) bytes += pty_read(&c, 100);
-    double cpu1 = cpu_ms(c.pid), t1 = bench_now_ms();
+    size_t before = c.seen.size();
+    double share = cpu_share(c.pid, seconds, &c);
+    size_t bytes = c.seen.size() - before;
     pty_stop(&c);
-    double share = 100.0 * (cpu1 - cpu0) / (t1 - t0);
-    std::printf("idle wait: %.2f ms CPU in %.1f s = %.3f %% (goal < 0.5 %%); %zu bytes sent meanwhile\n",
-                cpu1 - cpu0, (t1 - t0) / 1000, share, bytes);
+    double floor = bare_tick_share(seconds);
+    std::printf("idle wait: %.3f %% of a CPU over %.0f s (goal < 0.5 %%); %zu bytes sent meanwhile\n",
+                share, seconds, bytes);
+    std::printf("  a bare process waking 18.2 times a second: %.3f %%\n", floor);
     return 0;
 }

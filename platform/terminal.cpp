@@ -15,6 +15,7 @@
 #include "platform/terminal_internal.h"
 
 TermState term;
+volatile sig_atomic_t term_woken = 0;
 
 namespace {
 
@@ -83,6 +84,7 @@ void catch_stop() {
 }
 
 void wake_up() {
+    term_woken = 1;
     if (term.wake_pipe[1] >= 0) {
         char c = 1;
         ssize_t r = write(term.wake_pipe[1], &c, 1);
@@ -234,6 +236,7 @@ bool term_open(TermCaps* caps) {
     term.notice_shown = false;
     term_query_size();
     term.shown.assign(term.shown.size(), kUnknown);
+    term.in_sync = false;
     term_flush();
     return true;
 }

@@ -108,6 +108,7 @@ void move_to(int row, int col) {
 }
 
 void mark_all_unknown() {
+    term.in_sync = false;
     term.shown.assign(static_cast<size_t>(term.frame_rows * term.frame_cols), kUnknown);
     term.pen = -1;
     term.at_row = term.at_col = -1;
@@ -188,6 +189,7 @@ void draw_frame() {
         }
     }
     set_cursor();
+    term.in_sync = true;
 }
 
 }  // namespace
@@ -222,6 +224,12 @@ void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int
         term.notice_shown = false;
         term.shown_cursor_kind = -1;
     }
+    // Most waits show the same frame again: nothing to compare cell by cell.
+    if (term.in_sync && rows == term.frame_rows && cols == term.frame_cols &&
+        cursor_row == term.frame_cursor_row && cursor_col == term.frame_cursor_col &&
+        cursor_kind == term.frame_cursor_kind &&
+        std::memcmp(term.frame.data(), cells, static_cast<size_t>(rows * cols) * sizeof(uint16_t)) == 0)
+        return;
     if (rows != term.frame_rows || cols != term.frame_cols) {
         term.frame_rows = rows;
         term.frame_cols = cols;
@@ -238,11 +246,13 @@ void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int
 }
 
 bool term_take_wakeup() {
-    if (term.wake_pipe[0] < 0) return false;
+    if (!term_woken) return false;  // the usual case costs no system call
+    term_woken = 0;
     char buf[64];
-    bool any = false;
-    while (read(term.wake_pipe[0], buf, sizeof buf) > 0) any = true;
-    return any;
+    if (term.wake_pipe[0] >= 0)
+        while (read(term.wake_pipe[0], buf, sizeof buf) > 0) {
+        }
+    return true;
 }
 
 void term_redraw_all() {

@@ -46,8 +46,11 @@ bool term_poll(int timeout_ms) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (r > 0 && (fds[1].revents & POLLIN) && term_take_wakeup())
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            term_woken = 1;  // the pipe says so; drain it whatever the flag said
+            term_take_wakeup();
             term_redraw_all();  // resized, or continued after a stop
+        }
         if (r > 0 && fds[0].revents && keydec_room(&term.dec) > 0) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(keydec_room(&term.dec)));

@@ -1,6 +1,7 @@
 // Shared state of the terminal front end (terminal*.cpp); not for other callers.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct TermState {
     int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = 0;
     std::vector<uint32_t> shown;  // per frame cell; kUnknown when not known
     int shown_cursor_kind = -1;   // -1 unknown
+    bool in_sync = false;         // the terminal shows frame exactly
 
     // Where the terminal's cursor is while we draw (-1: unknown) and the
     // attribute and character set in force.
@@ -52,6 +54,8 @@ struct TermState {
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
 extern TermState term;
+// Set by the SIGWINCH and SIGCONT handlers (which also write to wake_pipe).
+extern volatile sig_atomic_t term_woken;
 
 // terminal_caps.cpp: the terminfo side.
 bool term_load_strings(const char* prog);  // false after one line on stderr
@@ -63,7 +67,8 @@ std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
 
 // terminal_draw.cpp
 void term_redraw_all();        // after a resize or a clear: everything again
-bool term_take_wakeup();       // true when SIGWINCH or SIGCONT came since last asked
+// True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
+bool term_take_wakeup();
 void term_flush();             // writes term.out to the terminal
 void term_query_size();
 long long term_now_ms();
