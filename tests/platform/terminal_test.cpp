@@ -234,6 +234,25 @@ TEST(Terminal, EightColoursMakeBrightForegroundsBold) {
         EXPECT_EQ(r.out.find("\x1b[" + std::to_string(c) + "m"), std::string::npos) << c;
 }
 
+TEST(Terminal, ReopenedTerminalGetsTheWholeFrameAgain) {
+    PtyRun r = run_on_pty([] {
+        std::vector<uint16_t> f = blank_frame();
+        f[0] = 0x0700 | 'Q';
+        if (!term_open(nullptr)) _exit(2);
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        term_close();
+        mark();
+        if (!term_open(nullptr)) _exit(2);
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        term_close();
+        std::exit(0);
+    });
+    size_t m = r.out.find(kMark);
+    ASSERT_NE(m, std::string::npos);
+    EXPECT_EQ(count(r.out.substr(0, m), "Q"), 1u);
+    EXPECT_EQ(count(r.out.substr(m), "Q"), 1u) << "the same frame after reopening was not drawn";
+}
+
 TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
     PtyRun r = run_on_pty([] {
         if (!term_open(nullptr)) _exit(2);
