@@ -6,15 +6,7 @@
 
 int main() {
     PtyChild c;
-    if (!pty_start(&c, TERMCHECK_BIN)) {
-        std::perror("forkpty");
-        return 1;
-    }
-    if (pty_wait_text(&c, "KEY none", 0, 5000) < 0) {
-        std::fprintf(stderr, "termcheck did not come up\n");
-        return 1;
-    }
-    pty_drain(&c, 200);
+    if (!pty_start_termcheck(&c)) return 1;
     size_t first = c.seen.size();
 
     const char keys[] = "abcdefghijklmnopqrstuvwxyz";

@@ -48,15 +48,7 @@ double bare_tick_share(double seconds) {
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     PtyChild c;
-    if (!pty_start(&c, TERMCHECK_BIN)) {
-        std::perror("forkpty");
-        return 1;
-    }
-    if (pty_wait_text(&c, "KEY none", 0, 5000) < 0) {
-        std::fprintf(stderr, "termcheck did not come up\n");
-        return 1;
-    }
-    pty_drain(&c, 200);
+    if (!pty_start_termcheck(&c)) return 1;
     size_t before = c.seen.size();
     double share = cpu_share(c.pid, seconds, &c);
     size_t bytes = c.seen.size() - before;

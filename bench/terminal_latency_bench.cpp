@@ -33,15 +33,7 @@ double one(PtyChild* c, const std::string& bytes) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
     PtyChild c;
-    if (!pty_start(&c, TERMCHECK_BIN)) {
-        std::perror("forkpty");
-        return 1;
-    }
-    if (pty_wait_text(&c, "KEY none", 0, 5000) < 0) {
-        std::fprintf(stderr, "termcheck did not come up\n");
-        return 1;
-    }
-    pty_drain(&c, 200);
+    if (!pty_start_termcheck(&c)) return 1;
     std::vector<double> plain, seq, esc;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(one(&c, "a"));

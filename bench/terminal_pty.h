@@ -82,6 +82,21 @@ inline void pty_send(PtyChild* c, const std::string& bytes) {
     (void)n;
 }
 
+// Starts termcheck and reads its first screen. False, after a message, when
+// it does not come up.
+inline bool pty_start_termcheck(PtyChild* c) {
+    if (!pty_start(c, TERMCHECK_BIN)) {
+        std::perror("forkpty");
+        return false;
+    }
+    if (pty_wait_text(c, "KEY none", 0, 5000) < 0) {
+        std::fprintf(stderr, "termcheck did not come up\n");
+        return false;
+    }
+    pty_drain(c, 200);
+    return true;
+}
+
 inline void pty_stop(PtyChild* c) {
     if (c->pid <= 0) return;
     pty_send(c, "\x1b[21~");  // F10

@@ -227,15 +227,32 @@ bool pc_key_pop(uint16_t* code) {
 
 void pc_type_key(uint16_t code) { pc_key_push(code); }
 
+namespace {
+
+PcScheduled key_event(uint16_t code) {
+    PcScheduled e;
+    e.kind = 0;
+    e.code = code;
+    return e;
+}
+
+PcScheduled mouse_event(int row, int col, int buttons) {
+    PcScheduled e;
+    e.kind = 1;
+    e.row = row;
+    e.col = col;
+    e.buttons = buttons;
+    return e;
+}
+
+}  // namespace
+
 void pc_type_key_after(uint16_t code, int idle_turns) {
     if (idle_turns <= 0) {
         pc_key_push(code);
         return;
     }
-    PcScheduled e;
-    e.kind = 0;
-    e.code = code;
-    schedule(e, idle_turns);
+    schedule(key_event(code), idle_turns);
 }
 
 void pc_mouse_event_after(int row, int col, int buttons, int idle_turns) {
@@ -243,12 +260,7 @@ void pc_mouse_event_after(int row, int col, int buttons, int idle_turns) {
         pc_mouse_event(row, col, buttons);
         return;
     }
-    PcScheduled e;
-    e.kind = 1;
-    e.row = row;
-    e.col = col;
-    e.buttons = buttons;
-    schedule(e, idle_turns);
+    schedule(mouse_event(row, col, buttons), idle_turns);
 }
 
 void pc_type_key_after_ticks(uint16_t code, int ticks) {
@@ -256,10 +268,7 @@ void pc_type_key_after_ticks(uint16_t code, int ticks) {
         pc_key_push(code);
         return;
     }
-    PcScheduled e;
-    e.kind = 0;
-    e.code = code;
-    schedule_by_ticks(e, ticks);
+    schedule_by_ticks(key_event(code), ticks);
 }
 
 void pc_mouse_event_after_ticks(int row, int col, int buttons, int ticks) {
@@ -267,12 +276,7 @@ void pc_mouse_event_after_ticks(int row, int col, int buttons, int ticks) {
         pc_mouse_event(row, col, buttons);
         return;
     }
-    PcScheduled e;
-    e.kind = 1;
-    e.row = row;
-    e.col = col;
-    e.buttons = buttons;
-    schedule_by_ticks(e, ticks);
+    schedule_by_ticks(mouse_event(row, col, buttons), ticks);
 }
 
 int pc_keys_waiting() { return pc_state().key_count; }
