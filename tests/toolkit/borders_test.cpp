@@ -4,23 +4,14 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
 
 namespace {
 
-class Borders : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pc_reset();
-        tk_reset();
-        video_init();
-    }
-    void TearDown() override {
-        while (tk.window_count) win_close();
-    }
-};
+class Borders : public HeadlessToolkit {};
 
 uint8_t ch(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) & 0xFF); }
 uint8_t attr(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) >> 8); }

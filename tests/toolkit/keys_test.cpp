@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "tests/toolkit/headless_fixture.h"
 #include "toolkit/keys.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/video.h"
@@ -42,17 +43,11 @@ void wander() {
     tk.menu_current = handler_menu;
 }
 
-class Keys : public ::testing::Test {
+class Keys : public HeadlessToolkit {
 protected:
     void SetUp() override {
-        pc_reset();
-        tk_reset();
-        video_init();
+        HeadlessToolkit::SetUp();
         calls_1 = calls_2 = hook_calls = 0;
-    }
-    void TearDown() override {
-        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
-        while (tk.key_queue) key_get();
     }
     void mouse_keys_on() {
         pc_mouse_install();

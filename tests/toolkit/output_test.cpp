@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
 #include "toolkit/output.h"
@@ -44,17 +45,8 @@ std::unique_ptr<char[]> exact(const char* s, size_t n) {
     return p;
 }
 
-class Output : public ::testing::Test {
+class Output : public HeadlessToolkit {
 protected:
-    void SetUp() override {
-        pc_reset();
-        tk_reset();
-        video_init();
-    }
-    void TearDown() override {
-        while (tk.window_count) win_close();
-        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
-    }
     // Screen rows 5-15, columns 10-40, framed: interior rows 0-8, columns 0-28.
     void open_box() { ASSERT_NE(win_open(5, 10, 15, 40, BOX_SINGLE, 0x1F, 0x17), 0); }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
@@ -59,23 +60,7 @@ void paint_background() {
         }
 }
 
-class Windows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pc_reset();
-        tk_reset();
-        video_init();
-    }
-    void TearDown() override {
-        while (tk.window_count) win_close();
-        while (tk.explode_count) {
-            ExplodeRec* e = tk.explode_top;
-            tk.explode_top = e->older;
-            delete e;
-            --tk.explode_count;
-        }
-    }
-};
+class Windows : public HeadlessToolkit {};
 
 TEST_F(Windows, MessagesFollowTheCode) {
     const struct { int16_t code; const char* text; } cases[] = {
