@@ -77,6 +77,8 @@ struct TextWriter {
 };
 
 // Creates or empties the file for writing. False when it cannot be created.
+// Set `durable` afterwards for text that must reach the disk before it
+// replaces the old file.
 bool text_open_write(TextWriter* w, const char* path);
 
 // Formatted output with newlines written as CR LF. Failures are remembered.

@@ -1,14 +1,12 @@
+#include "platform/textfile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/textfile.h"
 
 namespace {
 
