@@ -186,6 +186,21 @@ TEST(QuilletRun, LargeTagFilesReachPiecesBeyond32767) {
     EXPECT_EQ(read_file(d / "b.txt"), expected_plain(4, "line 37224"));
 }
 
+TEST(QuilletRun, ClearScreenOnlyForYes) {
+    const struct {
+        const char* value;
+        bool clear;
+    } cases[] = {{"YES", true}, {"yes", true}, {"yEs \t", true}, {" YES", false},
+                 {"NO", false}, {"Y", false},   {"", false},       {"YESS", false}};
+    for (const auto& c : cases) {
+        ScratchDir d;
+        write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt", c.value));
+        write_file(d / "tags.txt", "tag\r\n");
+        ASSERT_EQ(quillet_at(d.path, "2026-01-01 05:02:56").status, 0);
+        EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "tag", c.clear)) << "[" << c.value << "]";
+    }
+}
+
 TEST(QuilletRun, SettingsFromQuilletDirectoryWhenNoneHere) {
     ScratchDir d;
     ::mkdir((d / "cfg").c_str(), 0755);
