@@ -266,6 +266,28 @@ TEST_F(Windows, ActivateTwoOverlappingWindowsThenCloseRestoresScreen) {
     EXPECT_SCREEN(snap(), base);
 }
 
+// Two shadows of different attributes over the same cells of a buried
+// window, one of them partly under a further window: bringing the buried one
+// up must leave the upper shadow darkening the lower one in every buffer.
+TEST_F(Windows, ActivateUnderStackedShadowsOfDifferentAttributes) {
+    paint_background();
+    Screen base = snap();
+    std::vector<ModelWindow> stack;
+    stack.push_back(open_model(2, 2, 14, 50, BOX_SINGLE, 0x1F, 0x17, -1));
+    stack.push_back(open_model(3, 10, 8, 20, BOX_DOUBLE, 0x2F, 0x27, 0x07));
+    stack.push_back(open_model(4, 14, 8, 19, BOX_SINGLE, 0x4F, 0x47, 0x30));
+    stack.push_back(open_model(8, 18, 11, 30, BOX_SINGLE, 0x5F, 0x57, -1));
+    ASSERT_SCREEN(snap(), render(base, stack), "opened");
+    ASSERT_EQ(win_activate(stack[0].handle), TKERR_OK);
+    bring_to_top(&stack, stack[0].handle);
+    ASSERT_SCREEN(snap(), render(base, stack), "activated");
+    while (!stack.empty()) {
+        win_close();
+        stack.pop_back();
+        ASSERT_SCREEN(snap(), render(base, stack), "closing, " << stack.size() << " left");
+    }
+}
+
 // Several windows with shadows, brought to the top in many orders; after
 // every step the screen is what the stack should show, and closing them all
 // gives back the screen exactly.
@@ -384,6 +406,7 @@ TEST_F(Windows, ExplodeGrowsWithOneTonePerStepAndImplodes) {
     EXPECT_EQ(tk.explode_top, nullptr);
     EXPECT_EQ(pc_tone_count(), 4);
     EXPECT_EQ(pc_tone_divisor(), 500);  // 600, then 500: rising
+    EXPECT_EQ(pc_ticks() - t0, 4u);     // one tick per closing too
     EXPECT_SCREEN(snap(), base);
 }
 
@@ -406,13 +429,16 @@ TEST_F(Windows, ExplodeOfLowWindowOpensAtOnceWithOneTone) {
     for (int height : {0, 1, 2}) {
         SCOPED_TRACE(height);
         int tones = pc_tone_count();
+        uint32_t t0 = pc_ticks();
         int16_t h = win_explode(5, 10, static_cast<int16_t>(5 + height), 30, BOX_NONE, 7, 0x70);
         EXPECT_NE(h, 0);
         EXPECT_EQ(tk.window_count, 1);
         EXPECT_EQ(pc_tone_count(), tones + 1);
         EXPECT_EQ(pc_tone_divisor(), 500);
+        EXPECT_EQ(pc_ticks() - t0, 1u);
         EXPECT_EQ(win_implode(), 0);
         EXPECT_EQ(tk.window_count, 0);
+        EXPECT_EQ(pc_ticks() - t0, 2u);
     }
 }
 
