@@ -36,6 +36,9 @@ TEST_F(DateTime, DateFormats) {
         {2026, 12, 31, 2, "12-31-26"},
         {2000, 1, 1, 5, "01/01/00"},
         {2009, 11, 5, 4, "5/11/09"},
+        {2000, 1, 9, 1, "9 Jan 00"},
+        {2000, 12, 25, 3, "12/25/00"},
+        {1999, 12, 31, 4, "31/12/99"},
     };
     for (const auto& c : cases) {
         pc_set_clock(c.year, c.month, c.day, 12, 0, 0, 0);
@@ -68,11 +71,30 @@ TEST_F(DateTime, TimeFormats) {
         {23, 59, 59, 99, 0, "23:59:59.99"},
         {23, 59, 59, 99, 3, "11:59p"},
         {13, 0, 0, 0, 4, "1:00"},
+        {12, 0, 0, 0, 3, "12:00p"},
+        {12, 30, 0, 0, 4, "12:30"},
+        {12, 30, 0, 0, 5, "12:30"},
+        {0, 0, 0, 0, 4, "12:00"},
+        {1, 5, 0, 0, 2, "1:05 AM"},
+        {11, 59, 0, 0, 3, "11:59a"},
+        {0, 0, 0, 0, 0, "00:00:00.00"},
     };
     for (const auto& c : cases) {
         pc_set_clock(1993, 3, 7, c.hour, c.minute, c.second, c.hundredths);
         EXPECT_STREQ(time_string(c.format), c.text)
             << c.hour << ":" << c.minute << " format " << c.format;
+    }
+}
+
+TEST_F(DateTime, EveryMonthByName) {
+    const char* const names[] = {"January", "February", "March",     "April",
+                                 "May",     "June",     "July",      "August",
+                                 "September", "October", "November", "December"};
+    for (int m = 1; m <= 12; ++m) {
+        pc_set_clock(1993, m, 28, 12, 0, 0, 0);
+        const std::string name = names[m - 1];
+        EXPECT_EQ(std::string(date_string(0)), name + " 28, 1993");
+        EXPECT_EQ(std::string(date_string(1)), "28 " + name.substr(0, 3) + " 93");
     }
 }
 

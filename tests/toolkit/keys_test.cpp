@@ -318,6 +318,52 @@ TEST_F(Keys, RightButtonRunsTheEscHotKey) {
     EXPECT_EQ(calls_1, 1);
 }
 
+TEST_F(Keys, MouseWaitRunsTheHookThenRestsEachTurn) {
+    mouse_keys_on();
+    tk.idle_hook = idle_counter;
+    pc_type_key_after(KEY_A, 3);
+    long turns = pc_idle_turns();
+    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
+    // The hook runs at the top of every turn, so once more in the turn that
+    // finds the key; each turn without a key rests once.
+    EXPECT_EQ(hook_calls, 4);
+    EXPECT_EQ(pc_idle_turns() - turns, 3);
+}
+
+void stuff_on_second_call() {
+    if (++hook_calls == 2) key_stuff(KEY_C);
+}
+
+TEST_F(Keys, MouseWaitDeliversAKeyQueuedWhileWaiting) {
+    mouse_keys_on();
+    tk.idle_hook = stuff_on_second_call;
+    EXPECT_EQ(key_get(), KEY_C);
+    EXPECT_EQ(tk.key_source, KEY_FROM_QUEUE);
+    EXPECT_EQ(hook_calls, 2);
+}
+
+TEST_F(Keys, TypedKeyWinsOverAMouseKeyOfTheSameTurn) {
+    mouse_keys_on();
+    pc_mouse_event_after(12, 40, 1, 1);
+    pc_mouse_event_after(3, 40, 0, 2);  // released away from the centre
+    pc_type_key_after(KEY_A, 2);
+    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
+}
+
+TEST_F(Keys, HotKeyHandlerDoesNotRecentreThePointer) {
+    mouse_keys_on();
+    key_hotkey_set(ESC, handler_1, 0);
+    // Right button released with the pointer far above the centre: Esc runs
+    // its handler, then the wait goes on with the pointer where it is.
+    pc_mouse_event_after(12, 40, 2, 1);
+    pc_mouse_event_after(2, 40, 0, 2);
+    EXPECT_EQ(key_get(), UP);
+    EXPECT_EQ(calls_1, 1);
+    EXPECT_EQ(tk.key_source, KEY_FROM_MOUSE);
+}
+
 TEST_F(Keys, TypedKeyInMouseModeLeavesThePointerAlone) {
     mouse_keys_on();
     pc_mouse_event(3, 5, 0);

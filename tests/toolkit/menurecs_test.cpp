@@ -96,6 +96,31 @@ TEST_F(MenuTree, FindWalksDepthFirstNewestFirst) {
     EXPECT_EQ(menu_find_item(5), in_sub);
 }
 
+TEST_F(MenuTree, SubmenuComesBeforeOlderItems) {
+    // root, newest first: owner (tag 2, submenu with tag 5 and Alt-S), then
+    // an older item also with tag 5 and Alt-S. The walk goes down into the
+    // submenu before it moves on to the older item.
+    const uint16_t alt_s = 0x1F00;
+    MenuRec* root = menu();
+    MenuItemRec* older = item(root, 5, alt_s, on_a);
+    MenuItemRec* owner = item(root, 2);
+    MenuRec* sub = submenu(owner, root);
+    MenuItemRec* in_sub = item(sub, 5, alt_s, on_b);
+    tk.menu_root = root;
+    tk.menu_current = root;
+
+    EXPECT_EQ(menu_find_item(5), in_sub);
+    EXPECT_EQ(menu_item_by_accel(root, alt_s), in_sub);
+    EXPECT_EQ(menu_set_next_item(5), TKERR_OK);
+    EXPECT_EQ(root->next_tag, 5);
+
+    // Once the submenu's item no longer matches, the older one is found.
+    in_sub->tag = 6;
+    in_sub->item_flags = ITEM_DISABLED;
+    EXPECT_EQ(menu_find_item(5), older);
+    EXPECT_EQ(menu_item_by_accel(root, alt_s), older);
+}
+
 TEST_F(MenuTree, FindSearchesTheWholeTreeOfTheRoot) {
     MenuRec* root = menu();
     MenuItemRec* owner = item(root, 1);
