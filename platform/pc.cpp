@@ -143,8 +143,11 @@ void pc_cursor(int* row, int* col, int* start, int* end) {
 void pc_set_video_mode(int mode) {
     PcState& s = pc_state();
     if (mode == 7) {
+        // A plain monochrome adapter: its BIOS knows neither the display
+        // combination call nor the EGA one, so only the equipment word tells.
         s.mode = 7;
-        s.display_code = 7;
+        s.display_code = -1;
+        s.ega = -1;
         s.equipment = static_cast<uint16_t>((s.equipment & ~0x30u) | 0x30u);
         s.crtc_port = 0x3B4;
         s.cur_start = 11;

@@ -16,9 +16,10 @@
 //    from a monotonic clock, and waits sleep instead of spinning.
 //
 // Emulated adapter: in mode 3 a VGA with a colour display (display code 8);
-// in mode 7 a VGA with a monochrome display (display code 7), so the toolkit
-// finds ADAPTER_VGA_MONO and maps attributes for monochrome. No EGA-only or
-// Hercules card unless a test sets one up. No multitasker answers.
+// in mode 7 a monochrome display adapter (no display combination or EGA
+// answer, equipment word 3, steady status port), so the toolkit finds
+// ADAPTER_MDA and maps attributes for monochrome. No EGA-only or Hercules
+// card unless a test sets one up. No multitasker answers.
 #pragma once
 
 #include <cstdint>
@@ -172,8 +173,8 @@ void pc_mouse_pointer(int* type, uint16_t* screen_mask, uint16_t* pointer_mask);
 // Hardware cursor read-back; any pointer may be null.
 void pc_cursor(int* row, int* col, int* start, int* end);
 
-// Video mode 3 (VGA colour, B800h, CRTC 3D4h) or 7 (VGA mono, B000h, CRTC
-// 3B4h, cursor 11-12); the display code, equipment word and BIOS data follow.
+// Video mode 3 (VGA colour, B800h, CRTC 3D4h) or 7 (MDA, B000h, CRTC 3B4h,
+// cursor 11-12); the adapter answers, equipment word and BIOS data follow.
 void pc_set_video_mode(int mode);
 // The BIOS row byte at 0040:0084 (rows - 1).
 void pc_set_rows_byte(uint8_t b);

@@ -54,7 +54,11 @@ TEST_F(PcBios, FreshMachine) {
 TEST_F(PcBios, MonochromeModeAnswers) {
     pc_set_video_mode(7);
     EXPECT_EQ(pc_lo(int10(0x0F00).ax), 7);
-    EXPECT_EQ(pc_lo(int10(0x1A00).bx), 7);
+    // A monochrome display adapter: no display combination, no EGA.
+    EXPECT_NE(pc_lo(int10(0x1A00).ax), 0x1A);
+    EXPECT_EQ(int10(0x1200, 0x0010).bx, 0x0010);
+    uint8_t first = pc_inb(0x3BA) & 0x80;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(pc_inb(0x3BA) & 0x80, first);
     EXPECT_EQ(pc_bios_data_word(0x63), 0x3B4);
     EXPECT_EQ((pc_int11() >> 4) & 3, 3);
 }

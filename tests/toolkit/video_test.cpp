@@ -38,10 +38,20 @@ TEST_F(Video, InitOnTheColourScreen) {
 
 TEST_F(Video, InitOnTheMonochromeScreen) {
     pc_set_video_mode(7);
-    EXPECT_EQ(video_init(), ADAPTER_VGA_MONO);
+    EXPECT_EQ(video_init(), ADAPTER_MDA);
     EXPECT_EQ(tk.video.video_seg, 0xB000);
     EXPECT_EQ(tk.video.map_mono, 1);
     EXPECT_EQ(video_get_mode(), 7);
+    video_set_cursor_shape(6, 7);
+    video_cursor_normal();
+    int start, end;
+    pc_cursor(nullptr, nullptr, &start, &end);
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(end, 12);
+    // Back to colour: the VGA answers again.
+    pc_set_video_mode(3);
+    EXPECT_EQ(video_init(), ADAPTER_VGA_COLOR);
+    EXPECT_EQ(tk.video.map_mono, 0);
 }
 
 TEST_F(Video, RowsFromTheBiosRowByte) {
