@@ -113,6 +113,9 @@ uint16_t alt_code(unsigned char c) {
 
 uint16_t ctrl_code(unsigned char c) {
     if (c < 0x20 || c > 0x7E) return 0;
+    // Ctrl-J is how Ctrl-Enter is typed where the terminal cannot report it
+    // (its byte LF); it stays Ctrl-Enter where the terminal names the key.
+    if (c == 'j' || c == 'J') return 0x1C0A;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return make(kScan[c - 0x20], static_cast<uint8_t>(c & 0x1F));
     switch (kScan[c - 0x20]) {

@@ -98,6 +98,8 @@ const Case kCases[] = {
     {"Alt-Enter", "\x1b\r", 0x1C00},
     {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", 0x1C0A},
     {"Ctrl-Enter kitty", "\x1b[13;5u", 0x1C0A},
+    {"Ctrl-J kitty", "\x1b[106;5u", 0x1C0A},
+    {"Ctrl-J modifyOtherKeys", "\x1b[27;5;106~", 0x1C0A},
     {"Ctrl-Backspace modifyOtherKeys", "\x1b[27;5;127~", 0x0E7F},
     {"Ctrl-Backspace kitty", "\x1b[127;5u", 0x0E7F},
     {"Ctrl-a modifyOtherKeys", "\x1b[27;5;97~", 0x1E01},
@@ -128,6 +130,47 @@ TEST(KeyDecode, EveryKeyGivesItsCode) {
         std::vector<uint16_t> got = keys(c.bytes);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], c.code) << std::hex << got[0];
+    }
+}
+
+// Every letter, as each way of typing it arrives: Ctrl as its control byte
+// and as kitty and modifyOtherKeys name it, Alt as Esc + letter and as kitty
+// names it. The control bytes of H, I, J and M are Backspace, Tab, Ctrl-Enter
+// and Enter.
+TEST(KeyDecode, CtrlAndAltOfEveryLetter) {
+    const char* scans = "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32"
+                        "\x31\x18\x19\x10\x13\x1f\x14\x16\x2f\x11\x2d\x15\x2c";
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        SCOPED_TRACE(letter);
+        int i = letter - 'a';
+        auto scan = static_cast<uint16_t>(static_cast<unsigned char>(scans[i]) << 8);
+        auto ctrl = static_cast<uint16_t>(scan | (letter & 0x1F));
+        if (letter == 'j') ctrl = 0x1C0A;
+        std::string cbyte(1, static_cast<char>(letter & 0x1F));
+        uint16_t from_byte = letter == 'h' ? 0x0E7F : letter == 'i' ? 0x0F09
+                           : letter == 'm' ? 0x1C0D : ctrl;
+        EXPECT_EQ(keys(cbyte), std::vector<uint16_t>{from_byte});
+        std::string code = std::to_string(static_cast<int>(letter));
+        EXPECT_EQ(keys("\x1b[" + code + ";5u"), std::vector<uint16_t>{ctrl});
+        EXPECT_EQ(keys("\x1b[27;5;" + code + "~"), std::vector<uint16_t>{ctrl});
+        EXPECT_EQ(keys(std::string("\x1b") + letter), std::vector<uint16_t>{scan});
+        EXPECT_EQ(keys(std::string("\x1b") + static_cast<char>(letter - 32)),
+                  std::vector<uint16_t>{scan});
+        EXPECT_EQ(keys("\x1b[" + code + ";3u"), std::vector<uint16_t>{scan});
+    }
+}
+
+TEST(KeyDecode, EveryFunctionKey) {
+    const char* ss3 = "PQRS";
+    const int tilde[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    const uint16_t code[12] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000,
+                               0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600};
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f + 1);
+        EXPECT_EQ(keys("\x1b[" + std::to_string(tilde[f]) + "~"), std::vector<uint16_t>{code[f]});
+        if (f < 4) {
+            EXPECT_EQ(keys(std::string("\x1bO") + ss3[f]), std::vector<uint16_t>{code[f]});
+        }
     }
 }
 
