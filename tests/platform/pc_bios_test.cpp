@@ -51,6 +51,37 @@ TEST_F(PcBios, FreshMachine) {
     EXPECT_FALSE(pc_mouse_installed());
 }
 
+TEST_F(PcBios, ResetPutsBackAFreshMachine) {
+    pc_set_video_mode(7);
+    pc_set_rows_byte(49);
+    int10(0x0200, 0, 0, 0x0A14);
+    int10(0x0100, 0, 0x2000, 0);
+    for (int i = 0; i < PC_SCREEN_CELLS; ++i) pc_screen()[i] = 0x1E41;
+    pc_type_key(0x1E61);
+    pc_mouse_install();
+    pc_set_clock(1993, 1, 1, 0, 0, 0, 0);
+    pc_set_ticks(12345);
+    pc_set_multitasker(0x2000);
+
+    pc_reset();
+    for (int i = 0; i < PC_SCREEN_CELLS; ++i) ASSERT_EQ(pc_screen()[i], 0x0720) << i;
+    int row = -1, col = -1, start = -1, end = -1;
+    pc_cursor(&row, &col, &start, &end);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(pc_keys_waiting(), 0);
+    EXPECT_FALSE(pc_mouse_installed());
+    EXPECT_EQ(pc_lo(int10(0x0F00).ax), 3);
+    EXPECT_EQ(pc_lo(int10(0x1A00).bx), 8);
+    EXPECT_EQ(pc_bios_data_byte(0x84), 24);
+    EXPECT_EQ(pc_bios_data_word(0x63), 0x3D4);
+    EXPECT_EQ(pc_ticks(), 0u);
+    EXPECT_GE(int21(0x2A00).cx, 2020);  // the live date again
+    EXPECT_EQ(pc_lo(int21(0x2B01, 0x4445, 0x5351).ax), 0xFF);
+}
+
 TEST_F(PcBios, MonochromeModeAnswers) {
     pc_set_video_mode(7);
     EXPECT_EQ(pc_lo(int10(0x0F00).ax), 7);
