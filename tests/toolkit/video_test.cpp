@@ -308,6 +308,45 @@ INSTANTIATE_TEST_SUITE_P(AllPaths, VideoPaths,
                              return std::string(path_name(param.param));
                          });
 
+// Where each primitive leaves the hardware cursor on the BIOS path: cells and
+// strings put it back, a fill leaves it on the bottom-left corner, saving and
+// restoring leave it on the last cell moved.
+TEST_F(Video, BiosPathCursorEffects) {
+    video_init();
+    tk.video.use_bios = 1;
+    int row, col;
+    struct Step {
+        const char* what;
+        void (*run)();
+        int row, col;
+    } steps[] = {
+        {"cell", [] { video_put_cell(3, 4, 0x07, 'a'); }, 20, 30},
+        {"string", [] { video_put_string(5, 6, 0x07, "abc"); }, 20, 30},
+        {"empty string", [] { video_put_string(5, 6, 0x07, ""); }, 20, 30},
+        {"fill", [] { video_fill(2, 3, 4, 9, 'x', 0x07); }, 4, 3},
+        {"save rect", [] { video_restore_rect(video_save_rect(6, 1, 8, 5)); }, 8, 5},
+        {"screen", [] { video_restore_screen(video_save_screen()); }, 24, 79},
+    };
+    for (const Step& s : steps) {
+        video_set_cursor_pos(20, 30);
+        s.run();
+        pc_cursor(&row, &col, nullptr, nullptr);
+        EXPECT_EQ(row, s.row) << s.what;
+        EXPECT_EQ(col, s.col) << s.what;
+    }
+    video_set_cursor_pos(20, 30);
+    ScreenRect* rect = video_save_rect(6, 1, 8, 5);
+    ASSERT_NE(rect, nullptr);
+    pc_cursor(&row, &col, nullptr, nullptr);
+    EXPECT_EQ(row, 8);
+    EXPECT_EQ(col, 5);
+    video_set_cursor_pos(20, 30);
+    video_restore_rect(rect);
+    pc_cursor(&row, &col, nullptr, nullptr);
+    EXPECT_EQ(row, 8);
+    EXPECT_EQ(col, 5);
+}
+
 TEST_F(Video, WithBothFlagsSetCellPrimitivesTakeTheBiosPath) {
     video_init();
     tk.video.snow_check = 1;
