@@ -97,8 +97,12 @@ void dos_char_out(PcState& s, uint8_t ch) {
         ++s.cur_row;
         break;
     default: {
-        uint16_t& cell = s.screen[s.cur_row * s.cols + s.cur_col];
-        cell = pc_word(pc_hi(cell), ch);
+        // A cursor put off the screen writes nowhere (rows up to 255 would
+        // reach past screen memory).
+        if (s.cur_row < rows && s.cur_col < s.cols) {
+            uint16_t& cell = s.screen[s.cur_row * s.cols + s.cur_col];
+            cell = pc_word(pc_hi(cell), ch);
+        }
         if (++s.cur_col >= s.cols) {
             s.cur_col = 0;
             ++s.cur_row;

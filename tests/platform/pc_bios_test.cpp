@@ -284,6 +284,21 @@ TEST_F(PcBios, CharacterOutputRingsTheBellAndWritesOthers) {
     EXPECT_EQ(col, 0);
 }
 
+TEST_F(PcBios, CharacterOutputWithTheCursorOffTheScreenWritesNowhere) {
+    // Row 204, column 64 is cell 0x4000: just past screen memory.
+    for (uint16_t at : {uint16_t{0xCC40}, uint16_t{0xFFFF}, uint16_t{0x1950}}) {
+        pc_reset();
+        int10(0x0200, 0, 0, at);
+        int21(0x0200, 0, 'Z');
+        for (int i = 0; i < PC_SCREEN_CELLS; ++i) ASSERT_EQ(pc_screen()[i], 0x0720) << i;
+        EXPECT_EQ(pc_lo(int10(0x0F00).ax), 3);
+        EXPECT_EQ(pc_bios_data_byte(0x84), 24);
+        int row = -1;
+        pc_cursor(&row, nullptr, nullptr, nullptr);
+        EXPECT_EQ(row, 24);  // back on the last row, as after a scroll
+    }
+}
+
 TEST_F(PcBios, SpeakerGateCountsTones) {
     uint8_t before = pc_inb(0x61);
     pc_outb(0x43, 0xB6);
