@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -35,6 +36,9 @@ std::vector<std::string> child_environment(const RunOptions& opts) {
 }  // namespace
 
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& opts) {
+    // A child that ends before reading its input must not take the test
+    // down with it: the write then just fails.
+    signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -49,6 +53,7 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
