@@ -20,9 +20,13 @@ volatile sig_atomic_t term_woken = 0;
 namespace {
 
 // Mouse: clicks (1000), drags (1002), any motion (1003), SGR reports (1006).
-// Keyboard: xterm modifyOtherKeys level 1, kitty's "disambiguate" flag.
-constexpr const char* kProtocolsOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>4;1m\x1b[>1u";
-constexpr const char* kProtocolsOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[>4m\x1b[<u";
+// Keyboard: xterm modifyOtherKeys level 1, kitty's "disambiguate" flag, and
+// xterm's "meta sends Esc" (1036; saved and put back as the user had it), so
+// that Alt-letter arrives as Esc and the letter rather than as an 8-bit byte.
+constexpr const char* kProtocolsOn =
+    "\x1b[?1036s\x1b[?1036h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>4;1m\x1b[>1u";
+constexpr const char* kProtocolsOff =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[>4m\x1b[<u\x1b[?1036r";
 
 // Everything a signal handler needs, prepared beforehand: it may only write
 // these bytes and reset the modes (both async-signal-safe).

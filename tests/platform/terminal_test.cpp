@@ -101,7 +101,7 @@ void expect_restored(const PtyRun& r) {
     size_t on = o.rfind("\x1b[?1000h");
     ASSERT_NE(on, std::string::npos);
     for (const char* off : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l",
-                            "\x1b[>4m", "\x1b[<u", "\x1b[?25h", "\x1b[?1l"}) {
+                            "\x1b[>4m", "\x1b[<u", "\x1b[?1036r", "\x1b[?25h", "\x1b[?1l"}) {
         size_t at = o.rfind(off);
         EXPECT_NE(at, std::string::npos) << off;
         EXPECT_GT(at, on) << off;
@@ -127,7 +127,7 @@ TEST(Terminal, OpenTurnsEverythingOn) {
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     const std::string& o = r.out;
     for (const char* on : {"\x1b[?1049h", "\x1b[?1h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h",
-                           "\x1b[?1006h", "\x1b[>4;1m", "\x1b[>1u", "\x1b[?25l"})
+                           "\x1b[?1006h", "\x1b[>4;1m", "\x1b[>1u", "\x1b[?1036s\x1b[?1036h", "\x1b[?25l"})
         EXPECT_NE(o.find(on), std::string::npos) << on;
     expect_restored(r);
 }
