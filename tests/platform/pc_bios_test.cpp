@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -12,23 +13,10 @@ protected:
 };
 
 PcRegs int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    PcRegs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int10(&r);
-    return r;
+    return pc_call(pc_int10, ax, bx, cx, dx);
 }
 
-PcRegs int21(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-    PcRegs r;
-    r.ax = ax;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int21(&r);
-    return r;
-}
+PcRegs int21(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) { return pc_call(pc_int21, ax, 0, cx, dx); }
 
 TEST_F(PcBios, FreshMachine) {
     EXPECT_EQ(pc_cell(0, 0), 0x0720);

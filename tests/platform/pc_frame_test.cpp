@@ -8,6 +8,7 @@
 
 #include "platform/frontend.h"
 #include "platform/pc_state.h"
+#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ protected:
     }
 };
 
-PcRegs call33(uint16_t fn, uint16_t cx = 0, uint16_t dx = 0) {
-    PcRegs r;
-    r.ax = fn;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int33(&r);
-    return r;
-}
+PcRegs call33(uint16_t fn, uint16_t cx = 0, uint16_t dx = 0) { return pc_call(pc_int33, fn, 0, cx, dx); }
 
 TEST_F(PcFrame, IdleWaitShowsTheScreenAndWaitsForAtMostATick) {
     pc_screen()[80 * 3 + 4] = 0x1E41;

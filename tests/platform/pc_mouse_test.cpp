@@ -5,6 +5,7 @@
 
 #include "platform/frontend.h"
 #include "platform/pc.h"
+#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ protected:
 };
 
 PcRegs call(uint16_t fn, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    PcRegs r;
-    r.ax = fn;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int33(&r);
-    return r;
+    return pc_call(pc_int33, fn, bx, cx, dx);
 }
 
 TEST_F(PcMouse, NoDriverLeavesRegistersAlone) {
