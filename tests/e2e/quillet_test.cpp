@@ -44,7 +44,8 @@ RunResult quillet_at(const std::string& dir, const std::string& when, std::vecto
     bool has_quillet = false;
     for (const auto& e : o.set_env) has_quillet = has_quillet || e.rfind("QUILLET=", 0) == 0;
     if (!has_quillet) o.unset_env.push_back("QUILLET");
-    return run_program({"faketime", when, QUILLET_BIN}, o);
+    // -f: the clock stands still at `when` (without it, it runs on from there).
+    return run_program({"faketime", "-f", when, QUILLET_BIN}, o);
 }
 
 struct Frame {
