@@ -5,7 +5,7 @@
 
 #include "generator/frames.h"
 #include "generator/run.h"
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 namespace {
 

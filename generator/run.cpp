@@ -9,7 +9,7 @@
 
 #include "generator/bulletin.h"
 #include "generator/rng.h"
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 Settings settings;
 int16_t frame_style = 0;

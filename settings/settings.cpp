@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 namespace {
 

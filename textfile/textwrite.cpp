@@ -1,4 +1,4 @@
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 #include <cerrno>
 #include <climits>

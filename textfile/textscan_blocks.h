@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/textscan.h"
+#include "textfile/textscan.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Built with 256-bit vector instructions enabled; see platform/CMakeLists.txt.
-#include "platform/textscan_blocks.h"
+#include "textfile/textscan_blocks.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,6 +1,6 @@
-#include "platform/textscan.h"
+#include "textfile/textscan.h"
 
-#include "platform/textscan_blocks.h"
+#include "textfile/textscan_blocks.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "platform/textfile.h"
+#include "textfile/textfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/textscan.h"
+#include "textfile/textscan.h"
 
 namespace {
 
