@@ -88,6 +88,20 @@ uint8_t pc_inb(uint16_t port);
 void pc_outb(uint16_t port, uint8_t value);
 void pc_outw(uint16_t port, uint16_t value);
 
+// One interrupt call: the registers in, the registers as the call left them
+// out (pc_call(pc_int10, 0x0300).dx is the cursor position).
+inline PcRegs pc_call(void (*interrupt)(PcRegs*), uint16_t ax, uint16_t bx = 0,
+                      uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
+    PcRegs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    interrupt(&r);
+    return r;
+}
+
 // Interrupt flag. Kept for the shape of the code; nothing preempts the toolkit.
 void pc_cli();
 void pc_sti();

@@ -24,9 +24,7 @@ bool is_word_break(char c) {
 }  // namespace
 
 const char* date_string(int16_t format) {
-    PcRegs r;
-    r.ax = 0x2A00;
-    pc_int21(&r);
+    PcRegs r = pc_call(pc_int21, 0x2A00);
     unsigned year = r.cx, month = pc_hi(r.dx), day = pc_lo(r.dx);
     char year4[8];
     std::snprintf(year4, sizeof year4, "%u", year);
@@ -50,9 +48,7 @@ const char* date_string(int16_t format) {
 }
 
 const char* time_string(int16_t format) {
-    PcRegs r;
-    r.ax = 0x2C00;
-    pc_int21(&r);
+    PcRegs r = pc_call(pc_int21, 0x2C00);
     unsigned hour = pc_hi(r.cx), minute = pc_lo(r.cx), second = pc_hi(r.dx),
              hundredths = pc_lo(r.dx);
     // Afternoon is decided before the hour is folded to 12-hour form.

@@ -20,19 +20,9 @@ constexpr uint16_t RIGHT = 0x4D00;
 constexpr int16_t CENTRE_ROW = 12;
 constexpr int16_t CENTRE_COL = 40;
 
-bool key_waiting() {
-    PcRegs r;
-    r.ax = 0x0B00;
-    pc_int21(&r);
-    return pc_lo(r.ax) == 0xFF;
-}
+bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 
-uint16_t read_keyboard() {
-    PcRegs r;
-    r.ax = 0x0000;
-    pc_int16(&r);
-    return r.ax;
-}
+uint16_t read_keyboard() { return pc_call(pc_int16, 0x0000).ax; }
 
 uint16_t deliver_queued() {
     KeyQueueRec* rec = tk.key_queue;
@@ -124,11 +114,7 @@ uint16_t key_get() {
 }
 
 int16_t key_wait_any() {
-    while (key_waiting()) {
-        PcRegs r;
-        r.ax = 0x0700;
-        pc_int21(&r);
-    }
+    while (key_waiting()) pc_call(pc_int21, 0x0700);
     uint16_t key;
     do {
         key = key_get();

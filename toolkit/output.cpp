@@ -326,13 +326,11 @@ void win_scroll(int16_t lines, int16_t up) {
     if (!w) return;
     int height = last_row(w) + 1;
     if (lines < 0 || lines > height) lines = s16(height);
-    PcRegs r;
-    r.ax = pc_word(up ? 0x06 : 0x07, static_cast<uint8_t>(lines));
-    r.bx = pc_word(w->win_attr, 0);
-    r.cx = pc_word(static_cast<uint8_t>(screen_row(w, 0)), static_cast<uint8_t>(screen_col(w, 0)));
-    r.dx = pc_word(static_cast<uint8_t>(screen_row(w, last_row(w))),
-                   static_cast<uint8_t>(screen_col(w, last_col(w))));
-    pc_int10(&r);
+    pc_call(pc_int10, pc_word(up ? 0x06 : 0x07, static_cast<uint8_t>(lines)),
+            pc_word(w->win_attr, 0),
+            pc_word(static_cast<uint8_t>(screen_row(w, 0)), static_cast<uint8_t>(screen_col(w, 0))),
+            pc_word(static_cast<uint8_t>(screen_row(w, last_row(w))),
+                    static_cast<uint8_t>(screen_col(w, last_col(w)))));
     tk.tk_error = TKERR_OK;
 }
 

@@ -18,29 +18,22 @@ uint16_t* screen() { return pc_screen(); }
 
 int cell_offset(int row, int col) { return row * tk.video.cols + col; }
 
-uint16_t make_cell(int attr, int ch) { return pc_word(u8(attr), u8(ch)); }
-
-void bios_goto(int row, int col) {
-    PcRegs r;
-    r.ax = 0x0200;
-    r.bx = 0;
-    r.dx = pc_word(u8(row), u8(col));
-    pc_int10(&r);
-}
+void bios_goto(int row, int col) { pc_call(pc_int10, 0x0200, 0, 0, pc_word(u8(row), u8(col))); }
 
 // One function 09h call: count cells from the cursor on, cursor not moved.
 void bios_write(int ch, int attr, int count) {
-    PcRegs r;
-    r.ax = pc_word(0x09, u8(ch));
-    r.bx = pc_word(0, u8(attr));
-    r.cx = u16(count);
-    pc_int10(&r);
+    pc_call(pc_int10, pc_word(0x09, u8(ch)), pc_word(0, u8(attr)), u16(count));
 }
+
+// Screen memory is copied a row at a time only when neither the BIOS nor
+// the retrace wait stands between the toolkit and the cells.
+bool direct_access() { return !tk.video.use_bios && !tk.video.snow_check; }
 
 // Waits for the start of a display retrace, or goes at once during a vertical
 // one. Interrupts must already be off.
 void wait_retrace() {
     uint8_t status = pc_inb(0x3DA);
+    // A vertical retrace lasts long enough for the access; test it first.
     if (status & 0x08) return;
     while (status & 0x01) status = pc_inb(0x3DA);
     while (!(status & 0x09)) status = pc_inb(0x3DA);
@@ -48,32 +41,21 @@ void wait_retrace() {
 
 // Copies one row of a rectangle between screen and memory on the current path.
 void save_cells(int row, int left, int width, uint16_t* dest) {
-    if (tk.video.use_bios) {
-        for (int c = 0; c < width; ++c) {
-            bios_goto(row, left + c);
-            dest[c] = video_bios_read_cell();
-        }
-    } else if (tk.video.snow_check) {
-        video_snow_copy_from(static_cast<int16_t>(cell_offset(row, left)), dest,
-                             static_cast<int16_t>(width));
-    } else {
+    if (direct_access()) {
         std::memcpy(dest, screen() + cell_offset(row, left), static_cast<size_t>(width) * 2);
+        return;
     }
+    for (int c = 0; c < width; ++c)
+        dest[c] = video_read_cell(static_cast<int16_t>(row), static_cast<int16_t>(left + c));
 }
 
 void restore_cells(int row, int left, int width, const uint16_t* src) {
-    if (tk.video.use_bios) {
-        for (int c = 0; c < width; ++c) {
-            bios_goto(row, left + c);
-            video_bios_write_cell(static_cast<int16_t>(pc_lo(src[c])),
-                                  static_cast<int16_t>(pc_hi(src[c])));
-        }
-    } else if (tk.video.snow_check) {
-        video_snow_copy_to(static_cast<int16_t>(cell_offset(row, left)), src,
-                           static_cast<int16_t>(width));
-    } else {
+    if (direct_access()) {
         std::memcpy(screen() + cell_offset(row, left), src, static_cast<size_t>(width) * 2);
+        return;
     }
+    for (int c = 0; c < width; ++c)
+        video_write_cell(static_cast<int16_t>(row), static_cast<int16_t>(left + c), src[c]);
 }
 
 void set_crtc(uint8_t reg, uint8_t value) {
@@ -84,17 +66,10 @@ void set_crtc(uint8_t reg, uint8_t value) {
 
 // --- adapter and mode ------------------------------------------------------
 
-int16_t video_get_mode() {
-    PcRegs r;
-    r.ax = 0x0F00;
-    pc_int10(&r);
-    return pc_lo(r.ax);
-}
+int16_t video_get_mode() { return pc_lo(pc_call(pc_int10, 0x0F00).ax); }
 
 int16_t video_detect_adapter() {
-    PcRegs r;
-    r.ax = 0x1A00;
-    pc_int10(&r);
+    PcRegs r = pc_call(pc_int10, 0x1A00);
     int16_t result;
     if (pc_lo(r.ax) == 0x1A) {
         switch (pc_lo(r.bx)) {
@@ -109,10 +84,7 @@ int16_t video_detect_adapter() {
         default: result = ADAPTER_CGA; break;
         }
     } else {
-        r = PcRegs{};
-        r.ax = 0x1200;
-        r.bx = 0x0010;
-        pc_int10(&r);
+        r = pc_call(pc_int10, 0x1200, 0x0010);
         if (r.bx == 0x0010) {
             switch ((pc_int11() >> 4) & 3) {
             case 1: case 2: result = ADAPTER_CGA; break;
@@ -120,10 +92,8 @@ int16_t video_detect_adapter() {
             default: result = ADAPTER_NONE; break;
             }
         } else {
-            r = PcRegs{};
-            r.ax = 0x1200;
-            r.bx = 0x0010;
-            pc_int10(&r);
+            // Asked twice on purpose, as the DOS toolkit did: BH of this answer decides.
+            r = pc_call(pc_int10, 0x1200, 0x0010);
             result = pc_hi(r.bx) ? ADAPTER_EGA_MONO : ADAPTER_EGA_COLOR;
         }
     }
@@ -153,20 +123,8 @@ int16_t video_init() {
     v.use_bios = 0;
     v.snow_check = 0;
     if (v.rows != 25 && v.rows != 43 && v.rows != 50 && v.rows != 60) v.rows = 25;
-    if (v.query_multitasker) {
-        PcRegs r;
-        r.ax = 0x2B01;
-        r.cx = 0x4445;
-        r.dx = 0x5351;
-        pc_int21(&r);
-        if (pc_lo(r.ax) != 0xFF) {
-            r = PcRegs{};
-            r.ax = 0xFE00;
-            r.es = v.video_seg;
-            pc_int10(&r);
-            v.video_seg = r.es;
-        }
-    }
+    if (v.query_multitasker && pc_lo(pc_call(pc_int21, 0x2B01, 0, 0x4445, 0x5351).ax) != 0xFF)
+        v.video_seg = pc_call(pc_int10, 0xFE00, 0, 0, 0, v.video_seg).es;
     return v.adapter;
 }
 
@@ -207,7 +165,7 @@ void video_snow_write(int16_t offset, uint16_t cell) {
 void video_snow_write_string(int16_t offset, int16_t attr, const char* s) {
     for (int i = 0; s[i]; ++i)
         video_snow_write(static_cast<int16_t>(offset + i),
-                         make_cell(attr, static_cast<unsigned char>(s[i])));
+                         video_cell(attr, static_cast<unsigned char>(s[i])));
 }
 
 void video_snow_copy_from(int16_t offset, uint16_t* dest, int16_t count) {
@@ -220,6 +178,29 @@ void video_snow_copy_to(int16_t offset, const uint16_t* src, int16_t count) {
 
 // --- cells and strings -----------------------------------------------------
 
+uint16_t video_cell(int attr, int ch) { return pc_word(u8(attr), u8(ch)); }
+
+uint16_t video_read_cell(int16_t row, int16_t col) {
+    if (tk.video.use_bios) {
+        bios_goto(row, col);
+        return video_bios_read_cell();
+    }
+    int offset = cell_offset(row, col);
+    if (tk.video.snow_check) return video_snow_read(static_cast<int16_t>(offset));
+    return screen()[offset];
+}
+
+void video_write_cell(int16_t row, int16_t col, uint16_t cell) {
+    if (tk.video.use_bios) {
+        bios_goto(row, col);
+        video_bios_write_cell(static_cast<int16_t>(pc_lo(cell)), static_cast<int16_t>(pc_hi(cell)));
+        return;
+    }
+    int offset = cell_offset(row, col);
+    if (tk.video.snow_check) video_snow_write(static_cast<int16_t>(offset), cell);
+    else screen()[offset] = cell;
+}
+
 void video_put_cell(int16_t row, int16_t col, int16_t attr, int16_t ch) {
     int16_t a = video_map_attr(attr);
     if (tk.video.use_bios) {
@@ -229,9 +210,9 @@ void video_put_cell(int16_t row, int16_t col, int16_t attr, int16_t ch) {
         video_bios_write_cell(ch, a);
         video_set_cursor_pos(old_row, old_col);
     } else if (tk.video.snow_check) {
-        video_snow_write(static_cast<int16_t>(cell_offset(row, col)), make_cell(a, ch));
+        video_snow_write(static_cast<int16_t>(cell_offset(row, col)), video_cell(a, ch));
     } else {
-        screen()[cell_offset(row, col)] = make_cell(a, ch);
+        screen()[cell_offset(row, col)] = video_cell(a, ch);
     }
 }
 
@@ -249,7 +230,7 @@ void video_put_string(int16_t row, int16_t col, int16_t attr, const char* s) {
         video_set_cursor_pos(old_row, old_col);
     } else {
         uint16_t* p = screen() + cell_offset(row, col);
-        for (int i = 0; s[i]; ++i) p[i] = make_cell(a, static_cast<unsigned char>(s[i]));
+        for (int i = 0; s[i]; ++i) p[i] = video_cell(a, static_cast<unsigned char>(s[i]));
     }
 }
 
@@ -257,7 +238,7 @@ void video_fill(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
                 int16_t attr) {
     int16_t a = video_map_attr(attr);
     int width = right - left + 1;
-    uint16_t cell = make_cell(a, ch);
+    uint16_t cell = video_cell(a, ch);
     for (int r = top; r <= bottom; ++r) {
         if (tk.video.use_bios) {
             bios_goto(r, left);
@@ -302,38 +283,20 @@ uint16_t* video_save_screen() {
     int rows = tk.video.rows, cols = tk.video.cols;
     auto* buffer = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(rows * cols) * 2 + 1));
     if (!buffer) return nullptr;
-    if (tk.video.use_bios) {
-        for (int r = 0; r < rows; ++r) save_cells(r, 0, cols, buffer + r * cols);
-    } else if (tk.video.snow_check) {
-        video_snow_copy_from(0, buffer, static_cast<int16_t>(rows * cols));
-    } else {
-        std::memcpy(buffer, screen(), static_cast<size_t>(rows * cols) * 2);
-    }
+    for (int r = 0; r < rows; ++r) save_cells(r, 0, cols, buffer + r * cols);
     return buffer;
 }
 
 void video_restore_screen(uint16_t* buffer) {
     if (!buffer) return;
     int rows = tk.video.rows, cols = tk.video.cols;
-    if (tk.video.use_bios) {
-        for (int r = 0; r < rows; ++r) restore_cells(r, 0, cols, buffer + r * cols);
-    } else if (tk.video.snow_check) {
-        video_snow_copy_to(0, buffer, static_cast<int16_t>(rows * cols));
-    } else {
-        std::memcpy(screen(), buffer, static_cast<size_t>(rows * cols) * 2);
-    }
+    for (int r = 0; r < rows; ++r) restore_cells(r, 0, cols, buffer + r * cols);
     std::free(buffer);
 }
 
 // --- BIOS cells ------------------------------------------------------------
 
-uint16_t video_bios_read_cell() {
-    PcRegs r;
-    r.ax = 0x0800;
-    r.bx = 0;
-    pc_int10(&r);
-    return r.ax;
-}
+uint16_t video_bios_read_cell() { return pc_call(pc_int10, 0x0800).ax; }
 
 void video_bios_write_cell(int16_t ch, int16_t attr) {
     bios_write(ch, video_map_attr(attr), 1);
@@ -344,26 +307,17 @@ void video_bios_write_cell(int16_t ch, int16_t attr) {
 void video_set_cursor_pos(int16_t row, int16_t col) { bios_goto(row, col); }
 
 void video_get_cursor_pos(int16_t* row, int16_t* col) {
-    PcRegs r;
-    r.ax = 0x0300;
-    r.bx = 0;
-    pc_int10(&r);
+    PcRegs r = pc_call(pc_int10, 0x0300);
     *row = pc_hi(r.dx);
     *col = pc_lo(r.dx);
 }
 
 void video_set_cursor_shape(int16_t start, int16_t end) {
-    PcRegs r;
-    r.ax = 0x0100;
-    r.cx = pc_word(u8(start), u8(end));
-    pc_int10(&r);
+    pc_call(pc_int10, 0x0100, 0, pc_word(u8(start), u8(end)));
 }
 
 void video_get_cursor_shape(int16_t* start, int16_t* end) {
-    PcRegs r;
-    r.ax = 0x0300;
-    r.bx = 0;
-    pc_int10(&r);
+    PcRegs r = pc_call(pc_int10, 0x0300);
     *start = pc_hi(r.cx);
     *end = pc_lo(r.cx);
 }
@@ -407,18 +361,11 @@ void set_cursor_kind(CursorKind kind) {
 void video_cursor_normal() { set_cursor_kind(CursorKind::Normal); }
 void video_cursor_block() { set_cursor_kind(CursorKind::Block); }
 
-void video_dos_putc(int16_t ch) {
-    PcRegs r;
-    r.ax = 0x0200;
-    r.dx = u8(ch);
-    pc_int21(&r);
-}
+void video_dos_putc(int16_t ch) { pc_call(pc_int21, 0x0200, 0, 0, u8(ch)); }
 
 // --- mouse -----------------------------------------------------------------
 
 namespace {
-
-void mouse_call(PcRegs* r) { pc_int33(r); }
 
 // A unit size of 0 would divide by zero; it counts as 1.
 int16_t to_row(uint16_t y) {
@@ -431,22 +378,15 @@ int16_t to_col(uint16_t x) {
 }  // namespace
 
 int16_t mouse_init() {
-    PcRegs r;
-    r.ax = 0x3000;
-    pc_int21(&r);
-    int major = pc_lo(r.ax);
+    int major = pc_lo(pc_call(pc_int21, 0x3000).ax);
     if (major < 2) return 0;
     if (major == 2) {
-        r = PcRegs{};
-        r.ax = 0x3533;
-        pc_int21(&r);
-        if (r.es == 0 && r.bx == 0) return 0;
+        PcRegs vector = pc_call(pc_int21, 0x3533);
+        if (vector.es == 0 && vector.bx == 0) return 0;
     }
-    r = PcRegs{};
-    r.ax = 0;
-    mouse_call(&r);
-    if (r.ax != 0) tk.mouse_mode = MOUSE_KEYS;
-    return static_cast<int16_t>(r.ax);
+    uint16_t answer = pc_call(pc_int33, 0).ax;
+    if (answer != 0) tk.mouse_mode = MOUSE_KEYS;
+    return static_cast<int16_t>(answer);
 }
 
 void mouse_set_mode(int16_t mode) {
@@ -455,30 +395,16 @@ void mouse_set_mode(int16_t mode) {
     if (tk.mouse_mode != 0) tk.mouse_mode = mode;
 }
 
-void mouse_show() {
-    PcRegs r;
-    r.ax = 1;
-    mouse_call(&r);
-}
+void mouse_show() { pc_call(pc_int33, 1); }
 
-void mouse_hide() {
-    PcRegs r;
-    r.ax = 2;
-    mouse_call(&r);
-}
+void mouse_hide() { pc_call(pc_int33, 2); }
 
 void mouse_move_to(int16_t row, int16_t col) {
-    PcRegs r;
-    r.ax = 4;
-    r.cx = u16(col * tk.video.mouse_col_px);
-    r.dx = u16(row * tk.video.mouse_row_px);
-    mouse_call(&r);
+    pc_call(pc_int33, 4, 0, u16(col * tk.video.mouse_col_px), u16(row * tk.video.mouse_row_px));
 }
 
 void mouse_get_state(int16_t* buttons, int16_t* row, int16_t* col) {
-    PcRegs r;
-    r.ax = 3;
-    mouse_call(&r);
+    PcRegs r = pc_call(pc_int33, 3);
     *buttons = static_cast<int16_t>(r.bx);
     *row = to_row(r.dx);
     *col = to_col(r.cx);
@@ -486,10 +412,7 @@ void mouse_get_state(int16_t* buttons, int16_t* row, int16_t* col) {
 
 void mouse_button_release(int16_t button, int16_t* buttons, int16_t* count, int16_t* row,
                           int16_t* col) {
-    PcRegs r;
-    r.ax = 6;
-    r.bx = u16(button);
-    mouse_call(&r);
+    PcRegs r = pc_call(pc_int33, 6, u16(button));
     *buttons = static_cast<int16_t>(r.ax);
     *count = static_cast<int16_t>(r.bx);
     *row = to_row(r.dx);
@@ -498,21 +421,11 @@ void mouse_button_release(int16_t button, int16_t* buttons, int16_t* count, int1
 
 void mouse_clear_buttons() {
     static const uint16_t calls[4][2] = {{5, 0}, {5, 1}, {6, 0}, {6, 1}};
-    for (const auto& call : calls) {
-        PcRegs r;
-        r.ax = call[0];
-        r.bx = call[1];
-        mouse_call(&r);
-    }
+    for (const auto& call : calls) pc_call(pc_int33, call[0], call[1]);
 }
 
 void mouse_set_text_pointer(int16_t type, uint16_t screen_mask, uint16_t pointer_mask) {
-    PcRegs r;
-    r.ax = 0x0A;
-    r.bx = u16(type);
-    r.cx = screen_mask;
-    r.dx = pointer_mask;
-    mouse_call(&r);
+    pc_call(pc_int33, 0x0A, u16(type), screen_mask, pointer_mask);
 }
 
 // --- timer and speaker -----------------------------------------------------

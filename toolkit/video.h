@@ -54,6 +54,15 @@ int16_t video_get_mode();
 int16_t video_map_attr(int16_t attr);
 int16_t video_reverse_attr(int16_t attr);
 
+// A cell of attribute and character, as screen memory holds it.
+uint16_t video_cell(int attr, int ch);
+
+// One cell read or written as it stands, by the path tk.video selects: no
+// attribute mapping on the memory paths; the BIOS path leaves the cursor on
+// the cell and maps the attribute it writes.
+uint16_t video_read_cell(int16_t row, int16_t col);
+void video_write_cell(int16_t row, int16_t col, uint16_t cell);
+
 // Cells, strings and rectangles.
 void video_put_cell(int16_t row, int16_t col, int16_t attr, int16_t ch);
 void video_put_string(int16_t row, int16_t col, int16_t attr, const char* s);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/pc.h"
 #include "toolkit/borders.h"
 
 namespace {
@@ -43,34 +42,6 @@ constexpr int error_count = sizeof error_messages / sizeof error_messages[0];
 int16_t fail(int16_t code) {
     tk.tk_error = code;
     return code;
-}
-
-// One screen cell read or written as it stands (no attribute mapping on the
-// memory paths), by whichever path the video settings select.
-uint16_t cell_read(int row, int col) {
-    int offset = row * tk.video.cols + col;
-    if (tk.video.use_bios) {
-        video_set_cursor_pos(static_cast<int16_t>(row), static_cast<int16_t>(col));
-        return video_bios_read_cell();
-    }
-    if (tk.video.snow_check) return video_snow_read(static_cast<int16_t>(offset));
-    return pc_screen()[offset];
-}
-
-void cell_write(int row, int col, uint16_t cell) {
-    int offset = row * tk.video.cols + col;
-    if (tk.video.use_bios) {
-        video_set_cursor_pos(static_cast<int16_t>(row), static_cast<int16_t>(col));
-        video_bios_write_cell(static_cast<int16_t>(cell & 0xFF), static_cast<int16_t>(cell >> 8));
-    } else if (tk.video.snow_check) {
-        video_snow_write(static_cast<int16_t>(offset), cell);
-    } else {
-        pc_screen()[offset] = cell;
-    }
-}
-
-uint16_t make_cell(int attr, int ch) {
-    return static_cast<uint16_t>(((attr & 0xFF) << 8) | (ch & 0xFF));
 }
 
 int shadow_cell_count(const WindowRec* w) {
@@ -121,22 +92,22 @@ void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
         if ((q = stored_copy(u, row, col, &u_shadow))) break;
     if (!u) return;  // already visible
 
-    uint16_t s = cell_read(row, col);
+    uint16_t s = video_read_cell(static_cast<int16_t>(row), static_cast<int16_t>(col));
     // w's shadow now darkens what covered it. The copy takes w's shadow
     // attribute afresh: a blink bit it kept from what lay there before
     // would outlive that cell.
-    if (w_shadow) *q = make_cell(w->shadow_attr, s);
+    if (w_shadow) *q = video_cell(w->shadow_attr, s);
     // Under w's shadow the cell blinks when what it darkens does. Under u's
     // shadow q already holds w's cell as it is; the screen's blink bit may
     // belong to some window further up and is not copied.
     uint16_t shown = *q;
     if (w_shadow && (s & 0x8000)) shown |= 0x8000;
-    cell_write(row, col, shown);
+    video_write_cell(static_cast<int16_t>(row), static_cast<int16_t>(col), shown);
     uint16_t pv = *p;
     *q = pv;
     if (u_shadow) {
         // u's shadow falls on what lay under w, blinking where that did.
-        uint16_t v = make_cell(u->shadow_attr | ((pv >> 8) & 0x80), pv);
+        uint16_t v = video_cell(u->shadow_attr | ((pv >> 8) & 0x80), pv);
         for (WindowRec* x = u->above; x; x = x->above) {
             if (in_rect(x, row, col)) {
                 *rect_slot(x, row, col) = v;
@@ -148,7 +119,7 @@ void exchange_cell(WindowRec* w, int row, int col, uint16_t* p, bool w_shadow) {
             int i = shadow_index(x, row, col);
             if (i >= 0) {
                 x->shadow_buf[i] = v;
-                v = make_cell(x->shadow_attr | ((v >> 8) & 0x80), v);
+                v = video_cell(x->shadow_attr | ((v >> 8) & 0x80), v);
             }
         }
         *p = v;
@@ -298,7 +269,7 @@ int16_t win_shadow(int16_t attr) {
 
     int i = 0;
     auto darken = [&](int row, int col) {
-        uint16_t cell = cell_read(row, col);
+        uint16_t cell = video_read_cell(static_cast<int16_t>(row), static_cast<int16_t>(col));
         buf[i++] = cell;
         int shade = (cell & 0x8000) ? (a | 0x80) : a;
         video_put_cell(static_cast<int16_t>(row), static_cast<int16_t>(col),

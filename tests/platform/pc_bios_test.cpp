@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
-#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -146,17 +145,13 @@ TEST_F(PcBios, ScrollByZeroOrMoreThanTheHeightBlanksAll) {
 TEST_F(PcBios, NoEgaNoMultitasker) {
     PcRegs r = int10(0x1200, 0x0010);
     EXPECT_EQ(r.bx, 0x0010);
-    PcRegs fe;
-    fe.ax = 0xFE00;
-    fe.es = 0xB800;
-    pc_int10(&fe);
-    EXPECT_EQ(fe.es, 0xB800);
+    auto shadow_seg = [] { return pc_call(pc_int10, 0xFE00, 0, 0, 0, 0xB800).es; };
+    EXPECT_EQ(shadow_seg(), 0xB800);
     EXPECT_EQ(pc_lo(int21(0x2B01, 0x4445, 0x5351).ax), 0xFF);
     pc_set_multitasker(0x1000);
     EXPECT_NE(pc_lo(int21(0x2B01, 0x4445, 0x5351).ax), 0xFF);
     EXPECT_EQ(pc_lo(int21(0x2B00, 1993, 0x0101).ax), 0xFF);  // a real date: refused
-    pc_int10(&fe);
-    EXPECT_EQ(fe.es, 0x1000);
+    EXPECT_EQ(shadow_seg(), 0x1000);
     pc_set_ega(1);
     EXPECT_EQ(pc_hi(int10(0x1200, 0x0010).bx), 1);
     pc_set_display_code(-1);

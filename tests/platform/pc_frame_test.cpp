@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/pc.h"
 #include "platform/pc_state.h"
-#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -67,10 +67,7 @@ PcRegs call33(uint16_t fn, uint16_t cx = 0, uint16_t dx = 0) { return pc_call(pc
 
 TEST_F(PcFrame, IdleWaitShowsTheScreenAndWaitsForAtMostATick) {
     pc_screen()[80 * 3 + 4] = 0x1E41;
-    PcRegs r;
-    r.ax = 0x0200;
-    r.dx = 0x0305;
-    pc_int10(&r);
+    pc_call(pc_int10, 0x0200, 0, 0, 0x0305);
     pc_idle_wait();
     EXPECT_EQ(fake.presents, 1);
     ASSERT_EQ(fake.rows, 25);
@@ -98,10 +95,7 @@ TEST_F(PcFrame, CursorKindFollowsTheShape) {
     } cases[] = {{6, 7, 1}, {11, 12, 1}, {1, 7, 2}, {0, 10, 2}, {0x20, 0, 0}, {0x30, 0, 0},
                  {0x3F, 0, 0}};
     for (const Case& c : cases) {
-        PcRegs r;
-        r.ax = 0x0100;
-        r.cx = pc_word(c.start, c.end);
-        pc_int10(&r);
+        pc_call(pc_int10, 0x0100, 0, pc_word(c.start, c.end));
         pc_present();
         EXPECT_EQ(fake.kind, c.kind) << int(c.start);
     }
@@ -135,10 +129,7 @@ TEST_F(PcFrame, PointerOnSameColoursStaysVisible) {
 
 TEST_F(PcFrame, KeyReadWaitsOnTheTerminal) {
     fake.key_on_poll = 0x1C0D;
-    PcRegs r;
-    r.ax = 0;
-    pc_int16(&r);
-    EXPECT_EQ(r.ax, 0x1C0D);
+    EXPECT_EQ(pc_call(pc_int16, 0).ax, 0x1C0D);
     EXPECT_EQ(fake.presents, 1);  // shown before waiting
     ASSERT_EQ(fake.poll_timeouts.size(), 1u);
     EXPECT_GT(fake.poll_timeouts[0], 0);
@@ -146,10 +137,7 @@ TEST_F(PcFrame, KeyReadWaitsOnTheTerminal) {
 
 TEST_F(PcFrame, StatusCheckLooksWithoutWaiting) {
     fake.key_on_poll = 0x011B;
-    PcRegs r;
-    r.ax = 0x0B00;
-    pc_int21(&r);
-    EXPECT_EQ(pc_lo(r.ax), 0xFF);
+    EXPECT_EQ(pc_lo(pc_call(pc_int21, 0x0B00).ax), 0xFF);
     ASSERT_EQ(fake.poll_timeouts.size(), 1u);
     EXPECT_EQ(fake.poll_timeouts[0], 0);
 }

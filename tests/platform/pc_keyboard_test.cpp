@@ -12,26 +12,11 @@ protected:
     void SetUp() override { pc_reset(); }
 };
 
-uint16_t bios_read() {
-    PcRegs r;
-    r.ax = 0x0000;
-    pc_int16(&r);
-    return r.ax;
-}
+uint16_t bios_read() { return pc_call(pc_int16, 0x0000).ax; }
 
-uint8_t dos_status() {
-    PcRegs r;
-    r.ax = 0x0B00;
-    pc_int21(&r);
-    return pc_lo(r.ax);
-}
+uint8_t dos_status() { return pc_lo(pc_call(pc_int21, 0x0B00).ax); }
 
-uint8_t dos_read() {
-    PcRegs r;
-    r.ax = 0x0700;
-    pc_int21(&r);
-    return pc_lo(r.ax);
-}
+uint8_t dos_read() { return pc_lo(pc_call(pc_int21, 0x0700).ax); }
 
 TEST_F(PcKeyboard, KeysComeOutInTheOrderTyped) {
     pc_type_key(0x1E61);
@@ -45,14 +30,9 @@ TEST_F(PcKeyboard, KeysComeOutInTheOrderTyped) {
 }
 
 TEST_F(PcKeyboard, PeekLeavesTheKeyAndReportsZeroWhenEmpty) {
-    PcRegs r;
-    r.ax = 0x0100;
-    pc_int16(&r);
-    EXPECT_EQ(r.ax, 0);
+    EXPECT_EQ(pc_call(pc_int16, 0x0100).ax, 0);
     pc_type_key(0x1C0D);
-    r.ax = 0x0100;
-    pc_int16(&r);
-    EXPECT_EQ(r.ax, 0x1C0D);
+    EXPECT_EQ(pc_call(pc_int16, 0x0100).ax, 0x1C0D);
     EXPECT_EQ(pc_keys_waiting(), 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include "platform/frontend.h"
 #include "platform/pc.h"
-#include "tests/platform/pc_calls.h"
 
 namespace {
 
@@ -21,11 +20,7 @@ PcRegs call(uint16_t fn, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
 TEST_F(PcMouse, NoDriverLeavesRegistersAlone) {
     PcRegs r = call(0);
     EXPECT_EQ(r.ax, 0);
-    PcRegs v;
-    v.ax = 0x3533;
-    v.es = 0x1234;
-    v.bx = 0x5678;
-    pc_int21(&v);
+    PcRegs v = pc_call(pc_int21, 0x3533, 0x5678, 0, 0, 0x1234);
     EXPECT_EQ(v.es, 0);
     EXPECT_EQ(v.bx, 0);
     pc_mouse_event(3, 3, 1);  // ignored without a driver
@@ -44,9 +39,7 @@ TEST_F(PcMouse, ResetAnswersAndCentresThePointer) {
     EXPECT_EQ(r.cx / 8, 40);
     EXPECT_EQ(r.dx / 8, 12);
     EXPECT_EQ(r.bx, 0);
-    PcRegs v;
-    v.ax = 0x3533;
-    pc_int21(&v);
+    PcRegs v = pc_call(pc_int21, 0x3533);
     EXPECT_TRUE(v.es != 0 || v.bx != 0);
 }
 

@@ -597,11 +597,7 @@ TEST_F(Video, ClearButtonsForgetsEarlierClicks) {
         mouse_button_release(b, &buttons, &count, &row, &col);
         EXPECT_EQ(count, 0);
     }
-    PcRegs r;
-    r.ax = 5;
-    r.bx = 0;
-    pc_int33(&r);
-    EXPECT_EQ(r.bx, 0);
+    EXPECT_EQ(pc_call(pc_int33, 5, 0).bx, 0);
 }
 
 TEST_F(Video, ShowHideAndTextPointer) {
