@@ -2,18 +2,12 @@
 
 #include <new>
 
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/video.h"
 
 namespace {
-
-constexpr uint16_t ENTER = 0x1C0D;
-constexpr uint16_t ESC = 0x011B;
-constexpr uint16_t UP = 0x4800;
-constexpr uint16_t DOWN = 0x5000;
-constexpr uint16_t LEFT = 0x4B00;
-constexpr uint16_t RIGHT = 0x4D00;
 
 // The pointer is parked at the middle of an 80x25 screen; leaving the band
 // around it makes cursor keys.
@@ -39,14 +33,14 @@ uint16_t deliver_queued() {
 uint16_t mouse_key() {
     int16_t buttons = 0, count = 0, row = 0, col = 0;
     mouse_button_release(0, &buttons, &count, &row, &col);
-    if (count) return ENTER;
+    if (count) return KEY_ENTER;
     mouse_button_release(1, &buttons, &count, &row, &col);
-    if (count) return ESC;
+    if (count) return KEY_ESC;
     mouse_get_state(&buttons, &row, &col);
-    if (row < 11) return UP;
-    if (row > 13) return DOWN;
-    if (col < 37) return LEFT;
-    if (col > 43) return RIGHT;
+    if (row < 11) return KEY_UP;
+    if (row > 13) return KEY_DOWN;
+    if (col < 37) return KEY_LEFT;
+    if (col > 43) return KEY_RIGHT;
     return 0;
 }
 
@@ -118,7 +112,7 @@ int16_t key_wait_any() {
     uint16_t key;
     do {
         key = key_get();
-    } while (tk.key_source == KEY_FROM_MOUSE && key != ENTER && key != ESC);
+    } while (tk.key_source == KEY_FROM_MOUSE && key != KEY_ENTER && key != KEY_ESC);
     return static_cast<int16_t>(key & 0xFF);
 }
 

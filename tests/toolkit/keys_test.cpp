@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/keys.h"
@@ -9,19 +10,6 @@
 
 namespace {
 
-constexpr uint16_t ENTER = 0x1C0D;
-constexpr uint16_t ESC = 0x011B;
-constexpr uint16_t UP = 0x4800;
-constexpr uint16_t DOWN = 0x5000;
-constexpr uint16_t LEFT = 0x4B00;
-constexpr uint16_t RIGHT = 0x4D00;
-constexpr uint16_t F1 = 0x3B00;
-constexpr uint16_t F2 = 0x3C00;
-constexpr uint16_t ALT_S = 0x1F00;
-constexpr uint16_t ALT_X = 0x2D00;
-const uint16_t KEY_A = 0x1E61;
-const uint16_t KEY_B = 0x3062;
-const uint16_t KEY_C = 0x2E63;
 
 int calls_1, calls_2, hook_calls;
 void handler_1() { ++calls_1; }
@@ -29,11 +17,11 @@ void handler_2() { ++calls_2; }
 void idle_counter() { ++hook_calls; }
 void stuff_c() {
     ++calls_1;
-    key_stuff(KEY_C);
+    key_stuff(key_char('c'));
 }
 void unbind_self() {
     ++calls_1;
-    key_hotkey_set(F2, nullptr, 0);
+    key_hotkey_set(KEY_F2, nullptr, 0);
 }
 MenuRec* handler_menu;
 void wander() {
@@ -57,123 +45,123 @@ protected:
 };
 
 TEST_F(Keys, TypedKeyComesFromTheKeyboard) {
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
 }
 
 TEST_F(Keys, QueuedKeysComeFirstInOrderAndUndispatched) {
-    key_hotkey_set(ESC, handler_1, 0);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_stuff(ESC), 0);
-    EXPECT_EQ(key_stuff(KEY_B), 0);
-    EXPECT_EQ(key_get(), ESC);
+    key_hotkey_set(KEY_ESC, handler_1, 0);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_stuff(KEY_ESC), 0);
+    EXPECT_EQ(key_stuff(key_char('b')), 0);
+    EXPECT_EQ(key_get(), KEY_ESC);
     EXPECT_EQ(tk.key_source, KEY_FROM_QUEUE);
     EXPECT_EQ(calls_1, 0);
     ASSERT_NE(tk.key_queue, nullptr);
     EXPECT_EQ(tk.key_queue->older, nullptr);
-    EXPECT_EQ(key_get(), KEY_B);
+    EXPECT_EQ(key_get(), key_char('b'));
     EXPECT_EQ(tk.key_source, KEY_FROM_QUEUE);
     EXPECT_EQ(tk.key_queue, nullptr);
-    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
 }
 
 TEST_F(Keys, HotKeyWithoutReturnKeyRunsAndReadsOn) {
-    key_hotkey_set(ESC, handler_1, 0);
-    pc_type_key(ESC);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_A);
+    key_hotkey_set(KEY_ESC, handler_1, 0);
+    pc_type_key(KEY_ESC);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(calls_1, 1);
 }
 
 TEST_F(Keys, HotKeyWithReturnKeyReturnsItAfterTheHandler) {
-    key_hotkey_set(ESC, handler_1, ESC);
-    key_hotkey_set(ALT_X, handler_2, F1);
-    pc_type_key(ESC);
-    pc_type_key(ALT_X);
-    EXPECT_EQ(key_get(), ESC);
+    key_hotkey_set(KEY_ESC, handler_1, KEY_ESC);
+    key_hotkey_set(KEY_ALT_X, handler_2, KEY_F1);
+    pc_type_key(KEY_ESC);
+    pc_type_key(KEY_ALT_X);
+    EXPECT_EQ(key_get(), KEY_ESC);
     EXPECT_EQ(calls_1, 1);
-    EXPECT_EQ(key_get(), F1);
+    EXPECT_EQ(key_get(), KEY_F1);
     EXPECT_EQ(calls_2, 1);
 }
 
 TEST_F(Keys, HandlerMayQueueTheNextKey) {
-    key_hotkey_set(F1, stuff_c, 0);
-    pc_type_key(F1);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_C);
+    key_hotkey_set(KEY_F1, stuff_c, 0);
+    pc_type_key(KEY_F1);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('c'));
     EXPECT_EQ(tk.key_source, KEY_FROM_QUEUE);
-    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(key_get(), key_char('a'));
 }
 
 TEST_F(Keys, RebindingKeepsTheFirstReturnKey) {
-    EXPECT_EQ(key_hotkey_set(F1, handler_1, F1), 0);
-    EXPECT_EQ(key_hotkey_set(F1, handler_2, 0), 0);
+    EXPECT_EQ(key_hotkey_set(KEY_F1, handler_1, KEY_F1), 0);
+    EXPECT_EQ(key_hotkey_set(KEY_F1, handler_2, 0), 0);
     EXPECT_EQ(tk.hot_keys->older, nullptr);  // still one binding
-    pc_type_key(F1);
-    EXPECT_EQ(key_get(), F1);
+    pc_type_key(KEY_F1);
+    EXPECT_EQ(key_get(), KEY_F1);
     EXPECT_EQ(calls_1, 0);
     EXPECT_EQ(calls_2, 1);
 }
 
 TEST_F(Keys, RemovingBindings) {
-    EXPECT_EQ(key_hotkey_set(F1, nullptr, 0), 2);
-    key_hotkey_set(F1, handler_1, 0);
-    key_hotkey_set(ESC, handler_1, 0);
-    key_hotkey_set(ALT_X, handler_2, 0);
+    EXPECT_EQ(key_hotkey_set(KEY_F1, nullptr, 0), 2);
+    key_hotkey_set(KEY_F1, handler_1, 0);
+    key_hotkey_set(KEY_ESC, handler_1, 0);
+    key_hotkey_set(KEY_ALT_X, handler_2, 0);
     // The middle one: its neighbours are linked to each other.
-    EXPECT_EQ(key_hotkey_set(ESC, nullptr, 0), 0);
+    EXPECT_EQ(key_hotkey_set(KEY_ESC, nullptr, 0), 0);
     HotKeyRec* newest = tk.hot_keys;
-    ASSERT_EQ(newest->key, ALT_X);
-    ASSERT_EQ(newest->older->key, F1);
+    ASSERT_EQ(newest->key, KEY_ALT_X);
+    ASSERT_EQ(newest->older->key, KEY_F1);
     EXPECT_EQ(newest->older->newer, newest);
     EXPECT_EQ(newest->older->older, nullptr);
     // The newest: the list starts at the next older.
-    EXPECT_EQ(key_hotkey_set(ALT_X, nullptr, 0), 0);
-    EXPECT_EQ(tk.hot_keys->key, F1);
+    EXPECT_EQ(key_hotkey_set(KEY_ALT_X, nullptr, 0), 0);
+    EXPECT_EQ(tk.hot_keys->key, KEY_F1);
     EXPECT_EQ(tk.hot_keys->newer, nullptr);
-    EXPECT_EQ(key_hotkey_set(ALT_X, nullptr, 0), 2);
+    EXPECT_EQ(key_hotkey_set(KEY_ALT_X, nullptr, 0), 2);
 
-    pc_type_key(ESC);
-    pc_type_key(F1);
-    pc_type_key(ALT_X);
-    EXPECT_EQ(key_get(), ESC);
-    EXPECT_EQ(key_get(), ALT_X);
+    pc_type_key(KEY_ESC);
+    pc_type_key(KEY_F1);
+    pc_type_key(KEY_ALT_X);
+    EXPECT_EQ(key_get(), KEY_ESC);
+    EXPECT_EQ(key_get(), KEY_ALT_X);
     EXPECT_EQ(calls_1, 1);
     EXPECT_EQ(calls_2, 0);
 }
 
 TEST_F(Keys, HandlerMayRemoveItsOwnBinding) {
-    key_hotkey_set(F2, unbind_self, F2);
-    pc_type_key(F2);
-    EXPECT_EQ(key_get(), F2);
+    key_hotkey_set(KEY_F2, unbind_self, KEY_F2);
+    pc_type_key(KEY_F2);
+    EXPECT_EQ(key_get(), KEY_F2);
     EXPECT_EQ(tk.hot_keys, nullptr);
-    pc_type_key(F2);
-    EXPECT_EQ(key_get(), F2);
+    pc_type_key(KEY_F2);
+    EXPECT_EQ(key_get(), KEY_F2);
     EXPECT_EQ(calls_1, 1);
 }
 
 TEST_F(Keys, SwappedOutBindingsDoNotFire) {
-    key_hotkey_set(F1, handler_1, 0);
+    key_hotkey_set(KEY_F1, handler_1, 0);
     HotKeyRec* saved = key_hotkey_swap(nullptr);
     ASSERT_NE(saved, nullptr);
-    pc_type_key(F1);
-    EXPECT_EQ(key_get(), F1);
+    pc_type_key(KEY_F1);
+    EXPECT_EQ(key_get(), KEY_F1);
     EXPECT_EQ(calls_1, 0);
     EXPECT_EQ(key_hotkey_swap(saved), nullptr);
-    pc_type_key(F1);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key(KEY_F1);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(calls_1, 1);
 }
 
 TEST_F(Keys, AcceleratorsAreFoundThroughTheMenuRecords) {
     MenuRec root{};
     MenuItemRec save{}, off{};
-    save.accel_key = ALT_S;
+    save.accel_key = KEY_ALT_S;
     save.on_select = handler_1;
-    off.accel_key = F2;
+    off.accel_key = KEY_F2;
     off.on_select = handler_2;
     off.item_flags = ITEM_DISABLED;
     save.older = &off;
@@ -181,20 +169,20 @@ TEST_F(Keys, AcceleratorsAreFoundThroughTheMenuRecords) {
     root.items = &save;
 
     // No menu yet: the key goes to the caller.
-    pc_type_key(ALT_S);
-    EXPECT_EQ(key_get(), ALT_S);
+    pc_type_key(KEY_ALT_S);
+    EXPECT_EQ(key_get(), KEY_ALT_S);
 
     tk.menu_root = &root;
-    pc_type_key(ALT_S);
-    pc_type_key(F2);  // disabled: returned
-    EXPECT_EQ(key_get(), F2);
+    pc_type_key(KEY_ALT_S);
+    pc_type_key(KEY_F2);  // disabled: returned
+    EXPECT_EQ(key_get(), KEY_F2);
     EXPECT_EQ(calls_1, 1);
     EXPECT_EQ(calls_2, 0);
 
     // A hot key wins over an accelerator of the same key.
-    key_hotkey_set(ALT_S, handler_2, ALT_S);
-    pc_type_key(ALT_S);
-    EXPECT_EQ(key_get(), ALT_S);
+    key_hotkey_set(KEY_ALT_S, handler_2, KEY_ALT_S);
+    pc_type_key(KEY_ALT_S);
+    EXPECT_EQ(key_get(), KEY_ALT_S);
     EXPECT_EQ(calls_1, 1);
     EXPECT_EQ(calls_2, 1);
     tk.menu_root = nullptr;
@@ -203,26 +191,26 @@ TEST_F(Keys, AcceleratorsAreFoundThroughTheMenuRecords) {
 TEST_F(Keys, WaitingMenuWithPointerGetsZeroAfterAHandler) {
     tk.mouse_mode = MOUSE_POINTER;
     tk.key_wait_in_menu = 1;
-    key_hotkey_set(F1, handler_1, F1);
-    pc_type_key(F1);
+    key_hotkey_set(KEY_F1, handler_1, KEY_F1);
+    pc_type_key(KEY_F1);
     EXPECT_EQ(key_get(), 0);
     EXPECT_EQ(calls_1, 1);
 
     MenuRec root{};
     MenuItemRec item{};
-    item.accel_key = ALT_S;
+    item.accel_key = KEY_ALT_S;
     item.on_select = handler_2;
     root.items = &item;
     tk.menu_root = &root;
-    pc_type_key(ALT_S);
+    pc_type_key(KEY_ALT_S);
     EXPECT_EQ(key_get(), 0);
     EXPECT_EQ(calls_2, 1);
 
     // Without the pointer bit the wait goes on as usual.
     tk.mouse_mode = 0;
-    pc_type_key(ALT_S);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key(KEY_ALT_S);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(calls_2, 2);
     tk.menu_root = nullptr;
 }
@@ -247,17 +235,17 @@ TEST_F(Keys, HandlerKeepsCursorAndCurrentMenu) {
 
 TEST_F(Keys, IdleHookRunsOncePerRestingTurn) {
     tk.idle_hook = idle_counter;
-    pc_type_key_after(KEY_A, 4);
+    pc_type_key_after(key_char('a'), 4);
     long turns = pc_idle_turns();
-    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(hook_calls, 4);
     EXPECT_EQ(pc_idle_turns() - turns, 4);
 
     // Without a hook the loop still rests each turn.
     tk.idle_hook = nullptr;
-    pc_type_key_after(KEY_B, 3);
+    pc_type_key_after(key_char('b'), 3);
     turns = pc_idle_turns();
-    EXPECT_EQ(key_get(), KEY_B);
+    EXPECT_EQ(key_get(), key_char('b'));
     EXPECT_EQ(pc_idle_turns() - turns, 3);
 }
 
@@ -265,8 +253,8 @@ TEST_F(Keys, MouseMovementMakesCursorKeys) {
     mouse_keys_on();
     tk.idle_hook = idle_counter;
     const struct { int row, col; uint16_t key; } cases[] = {
-        {9, 40, UP},  {10, 60, UP},   {14, 40, DOWN}, {24, 0, DOWN},
-        {12, 36, LEFT}, {11, 0, LEFT}, {12, 44, RIGHT}, {13, 79, RIGHT},
+        {9, 40, KEY_UP},  {10, 60, KEY_UP},   {14, 40, KEY_DOWN}, {24, 0, KEY_DOWN},
+        {12, 36, KEY_LEFT}, {11, 0, KEY_LEFT}, {12, 44, KEY_RIGHT}, {13, 79, KEY_RIGHT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
@@ -283,8 +271,8 @@ TEST_F(Keys, PointerInsideTheBandMakesNothing) {
     pc_mouse_event_after(11, 37, 0, 1);
     pc_mouse_event_after(13, 43, 0, 2);
     pc_mouse_event_after(12, 40, 0, 3);
-    pc_type_key_after(KEY_A, 5);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key_after(key_char('a'), 5);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
     int x, y;
     pc_mouse_state(&x, &y, nullptr);
@@ -300,30 +288,30 @@ TEST_F(Keys, ButtonReleasesMakeEnterAndEsc) {
     pc_mouse_event(12, 40, 0);
     pc_mouse_event_after(12, 40, 1, 1);
     pc_mouse_event_after(12, 40, 0, 2);
-    EXPECT_EQ(key_get(), ENTER);
+    EXPECT_EQ(key_get(), KEY_ENTER);
     EXPECT_EQ(tk.key_source, KEY_FROM_MOUSE);
 
     pc_mouse_event_after(12, 40, 2, 1);
     pc_mouse_event_after(12, 40, 0, 2);
-    EXPECT_EQ(key_get(), ESC);
+    EXPECT_EQ(key_get(), KEY_ESC);
 }
 
 TEST_F(Keys, RightButtonRunsTheEscHotKey) {
     mouse_keys_on();
-    key_hotkey_set(ESC, handler_1, 0);
+    key_hotkey_set(KEY_ESC, handler_1, 0);
     pc_mouse_event_after(12, 40, 2, 1);
     pc_mouse_event_after(12, 40, 0, 2);
-    pc_type_key_after(KEY_A, 4);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key_after(key_char('a'), 4);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(calls_1, 1);
 }
 
 TEST_F(Keys, MouseWaitRunsTheHookThenRestsEachTurn) {
     mouse_keys_on();
     tk.idle_hook = idle_counter;
-    pc_type_key_after(KEY_A, 3);
+    pc_type_key_after(key_char('a'), 3);
     long turns = pc_idle_turns();
-    EXPECT_EQ(key_get(), KEY_A);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
     // The hook runs at the top of every turn, so once more in the turn that
     // finds the key; each turn without a key rests once.
@@ -332,13 +320,13 @@ TEST_F(Keys, MouseWaitRunsTheHookThenRestsEachTurn) {
 }
 
 void stuff_on_second_call() {
-    if (++hook_calls == 2) key_stuff(KEY_C);
+    if (++hook_calls == 2) key_stuff(key_char('c'));
 }
 
 TEST_F(Keys, MouseWaitDeliversAKeyQueuedWhileWaiting) {
     mouse_keys_on();
     tk.idle_hook = stuff_on_second_call;
-    EXPECT_EQ(key_get(), KEY_C);
+    EXPECT_EQ(key_get(), key_char('c'));
     EXPECT_EQ(tk.key_source, KEY_FROM_QUEUE);
     EXPECT_EQ(hook_calls, 2);
 }
@@ -347,19 +335,19 @@ TEST_F(Keys, TypedKeyWinsOverAMouseKeyOfTheSameTurn) {
     mouse_keys_on();
     pc_mouse_event_after(12, 40, 1, 1);
     pc_mouse_event_after(3, 40, 0, 2);  // released away from the centre
-    pc_type_key_after(KEY_A, 2);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key_after(key_char('a'), 2);
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
 }
 
 TEST_F(Keys, HotKeyHandlerDoesNotRecentreThePointer) {
     mouse_keys_on();
-    key_hotkey_set(ESC, handler_1, 0);
+    key_hotkey_set(KEY_ESC, handler_1, 0);
     // Right button released with the pointer far above the centre: Esc runs
     // its handler, then the wait goes on with the pointer where it is.
     pc_mouse_event_after(12, 40, 2, 1);
     pc_mouse_event_after(2, 40, 0, 2);
-    EXPECT_EQ(key_get(), UP);
+    EXPECT_EQ(key_get(), KEY_UP);
     EXPECT_EQ(calls_1, 1);
     EXPECT_EQ(tk.key_source, KEY_FROM_MOUSE);
 }
@@ -367,8 +355,8 @@ TEST_F(Keys, HotKeyHandlerDoesNotRecentreThePointer) {
 TEST_F(Keys, TypedKeyInMouseModeLeavesThePointerAlone) {
     mouse_keys_on();
     pc_mouse_event(3, 5, 0);
-    pc_type_key(KEY_A);
-    EXPECT_EQ(key_get(), KEY_A);
+    pc_type_key(key_char('a'));
+    EXPECT_EQ(key_get(), key_char('a'));
     EXPECT_EQ(tk.key_source, KEY_FROM_KEYBOARD);
     int x, y;
     pc_mouse_state(&x, &y, nullptr);
@@ -377,14 +365,14 @@ TEST_F(Keys, TypedKeyInMouseModeLeavesThePointerAlone) {
 }
 
 TEST_F(Keys, WaitAnyDropsEarlierKeysAndIgnoresMovement) {
-    pc_type_key(KEY_A);
-    pc_type_key(F1);
-    pc_type_key_after(KEY_B, 1);
+    pc_type_key(key_char('a'));
+    pc_type_key(KEY_F1);
+    pc_type_key_after(key_char('b'), 1);
     EXPECT_EQ(key_wait_any(), 'b');
     EXPECT_EQ(pc_keys_waiting(), 0);
 
-    pc_type_key(F1);
-    pc_type_key_after(F1, 1);
+    pc_type_key(KEY_F1);
+    pc_type_key_after(KEY_F1, 1);
     EXPECT_EQ(key_wait_any(), 0);  // extended key
 
     mouse_keys_on();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/windows.h"
@@ -100,17 +101,16 @@ TEST_F(MenuTree, SubmenuComesBeforeOlderItems) {
     // root, newest first: owner (tag 2, submenu with tag 5 and Alt-S), then
     // an older item also with tag 5 and Alt-S. The walk goes down into the
     // submenu before it moves on to the older item.
-    const uint16_t alt_s = 0x1F00;
-    MenuRec* root = menu();
-    MenuItemRec* older = item(root, 5, alt_s, on_a);
+        MenuRec* root = menu();
+    MenuItemRec* older = item(root, 5, KEY_ALT_S, on_a);
     MenuItemRec* owner = item(root, 2);
     MenuRec* sub = submenu(owner, root);
-    MenuItemRec* in_sub = item(sub, 5, alt_s, on_b);
+    MenuItemRec* in_sub = item(sub, 5, KEY_ALT_S, on_b);
     tk.menu_root = root;
     tk.menu_current = root;
 
     EXPECT_EQ(menu_find_item(5), in_sub);
-    EXPECT_EQ(menu_item_by_accel(root, alt_s), in_sub);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_S), in_sub);
     EXPECT_EQ(menu_set_next_item(5), TKERR_OK);
     EXPECT_EQ(root->next_tag, 5);
 
@@ -118,7 +118,7 @@ TEST_F(MenuTree, SubmenuComesBeforeOlderItems) {
     in_sub->tag = 6;
     in_sub->item_flags = ITEM_DISABLED;
     EXPECT_EQ(menu_find_item(5), older);
-    EXPECT_EQ(menu_item_by_accel(root, alt_s), older);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_S), older);
 }
 
 TEST_F(MenuTree, FindSearchesTheWholeTreeOfTheRoot) {
@@ -142,25 +142,24 @@ TEST_F(MenuTree, FindSearchesTheWholeTreeOfTheRoot) {
 }
 
 TEST_F(MenuTree, AcceleratorSkipsDisabledAndHandlerlessItems) {
-    const uint16_t alt_s = 0x1F00;
-    MenuRec* root = menu();
-    MenuItemRec* good = item(root, 1, alt_s, on_a);
+        MenuRec* root = menu();
+    MenuItemRec* good = item(root, 1, KEY_ALT_S, on_a);
     MenuRec* sub = submenu(good, root);
-    MenuItemRec* in_sub = item(sub, 2, 0x2000, on_b);
-    item(root, 3, alt_s, nullptr);                    // no handler
-    item(root, 4, alt_s, on_b, ITEM_DISABLED);        // disabled
-    item(root, 5, 0x1E00, on_b);
+    MenuItemRec* in_sub = item(sub, 2, KEY_ALT_D, on_b);
+    item(root, 3, KEY_ALT_S, nullptr);                    // no handler
+    item(root, 4, KEY_ALT_S, on_b, ITEM_DISABLED);        // disabled
+    item(root, 5, KEY_ALT_A, on_b);
     tk.menu_root = root;
 
     tk.tk_error = TKERR_BAD_BOX;
-    EXPECT_EQ(menu_item_by_accel(root, alt_s), good);
-    EXPECT_EQ(menu_item_by_accel(root, 0x2000), in_sub);
-    EXPECT_EQ(menu_item_by_accel(root, 0x3000), nullptr);
-    EXPECT_EQ(menu_item_by_accel(nullptr, alt_s), nullptr);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_S), good);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_D), in_sub);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_B), nullptr);
+    EXPECT_EQ(menu_item_by_accel(nullptr, KEY_ALT_S), nullptr);
     EXPECT_EQ(tk.tk_error, TKERR_BAD_BOX);  // no error code is set
 
     good->item_flags = ITEM_DISABLED;
-    EXPECT_EQ(menu_item_by_accel(root, alt_s), nullptr);
+    EXPECT_EQ(menu_item_by_accel(root, KEY_ALT_S), nullptr);
 }
 
 TEST_F(MenuTree, SetNextItemNamesTheBarOfTheRunningMenu) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
@@ -67,7 +68,7 @@ TEST_F(Output, NothingWorksWithoutAWindow) {
     tk.tk_error = 0;
     win_scroll(1, 1);
     EXPECT_EQ(tk.tk_error, TKERR_NO_ACTIVE_WINDOW);
-    pc_type_key(0x1C0D);
+    pc_type_key(KEY_ENTER);
     EXPECT_EQ(win_get_choice("YN", 'Y'), 0);
     EXPECT_EQ(tk.tk_error, TKERR_NO_ACTIVE_WINDOW);
     EXPECT_EQ(pc_cell(0, 0), 0x0720);
@@ -387,7 +388,7 @@ TEST_F(Output, QuitPromptLeavesTheCursorOnTheDefault) {
     EXPECT_EQ(attr(12, 50), 0x6E);
     EXPECT_EQ(attr(12, 49), 0x4F);
     EXPECT_EQ(cursor(), (Cursor{1, 29}));
-    pc_type_key(0x1C0D);
+    pc_type_key(KEY_ENTER);
     EXPECT_EQ(win_get_choice("YN", 'Y'), 'Y');
     EXPECT_EQ(pc_cell(12, 50), 0x6E59);
 }
@@ -438,21 +439,21 @@ TEST_F(Output, MonochromeTextAttributeIsMapped) {
 
 TEST_F(Output, ChoiceTakesOnlyListedKeys) {
     open_box();
-    pc_type_key(0x1C0D);          // Enter without default: ignored
-    pc_type_key(0x1E61);          // a: not a choice
-    pc_type_key(0x316E);          // n
+    pc_type_key(KEY_ENTER);       // Enter without default: ignored
+    pc_type_key(key_char('a'));   // not a choice
+    pc_type_key(key_char('n'));
     EXPECT_EQ(win_get_choice("YN", 0), 'N');
     EXPECT_EQ(tk.tk_error, TKERR_OK);
     EXPECT_EQ(ch(6, 11), 'N');
     EXPECT_EQ(pc_keys_waiting(), 0);
 
-    pc_type_key(0x1C0D);
+    pc_type_key(KEY_ENTER);
     EXPECT_EQ(win_get_choice("YN", 'y'), 'Y');
-    pc_type_key(0x1579);          // y
+    pc_type_key(key_char('y'));
     EXPECT_EQ(win_get_choice("yn", 0), 'Y');
     EXPECT_EQ(row_text(6, 11, 13), "NYY");
 
-    pc_type_key(0x011B);
+    pc_type_key(KEY_ESC);
     EXPECT_EQ(win_get_choice("YN", 'Y'), 0);
     EXPECT_EQ(tk.tk_error, TKERR_ESCAPE);
     EXPECT_STREQ(tk_error_message(), "Escape key was pressed");
@@ -465,9 +466,9 @@ TEST_F(Output, ChoiceIgnoresTheZeroOfAHandledKeyInAMenu) {
     open_box();
     tk.mouse_mode = MOUSE_POINTER;
     tk.key_wait_in_menu = 1;
-    key_hotkey_set(0x3B00, no_op, 0);
-    pc_type_key(0x3B00);          // key_get gives 0 after the handler
-    pc_type_key(0x316E);
+    key_hotkey_set(KEY_F1, no_op, 0);
+    pc_type_key(KEY_F1);          // key_get gives 0 after the handler
+    pc_type_key(key_char('n'));
     EXPECT_EQ(win_get_choice("YN", 0), 'N');
     tk.key_wait_in_menu = 0;
 }
