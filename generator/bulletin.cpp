@@ -25,8 +25,8 @@ void close_or_fail(TextWriter* w) {
     if (!text_close_write(w)) gen_fail(kWriteError);
 }
 
-bool wants_clear_screen() {
-    char* value = text_rtrim(settings.clear_screen);
+bool wants_clear_screen(Settings* settings) {
+    char* value = text_rtrim(settings->clear_screen);
     for (char* p = value; *p != '\0'; ++p) {
         *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     }
@@ -35,8 +35,9 @@ bool wants_clear_screen() {
 
 }  // namespace
 
-void gen_write_ansi() {
-    bool clear = wants_clear_screen();
+void gen_write_ansi(RunRec* run) {
+    Settings& settings = run->settings;
+    bool clear = wants_clear_screen(&settings);
     TextWriter w;
     open_or_fail(&w, text_rtrim(settings.ansi_file));
     if (clear) text_printf(&w, "\x1b[2J");
@@ -44,27 +45,28 @@ void gen_write_ansi() {
     text_printf(&w, "%s %s version %s, %s\n", kYellow, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
     text_printf(&w, "%s          Sysop: %s%s\n\n", kMagenta, kRed, settings.sysop_name);
     text_printf(&w, "%s %s\n", kGreen, settings.header_line);
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(frame_style, FRAME_TOP));
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n", kCyan, gen_tag_row(frame_style, tag_line));
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n\n", kCyan, gen_frame_line(frame_style, FRAME_BOTTOM));
+    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_TOP));
+    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_SIDE));
+    text_printf(&w, "%s %s\n", kCyan, gen_tag_row(run->frame_style, run->tag_line));
+    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_SIDE));
+    text_printf(&w, "%s %s\n\n", kCyan, gen_frame_line(run->frame_style, FRAME_BOTTOM));
     text_printf(&w, "%s %s%s\n", kGreen, settings.footer_line, kReset);
     close_or_fail(&w);
 }
 
-void gen_write_plain() {
+void gen_write_plain(RunRec* run) {
+    Settings& settings = run->settings;
     TextWriter w;
     open_or_fail(&w, text_rtrim(settings.ascii_file));
     text_printf(&w, "\n");
     text_printf(&w, " %s version %s, %s\n", GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
     text_printf(&w, "          Sysop: %s\n\n", settings.sysop_name);
     text_printf(&w, " %s\n", settings.header_line);
-    text_printf(&w, " %s\n", gen_frame_line(frame_style, FRAME_TOP));
-    text_printf(&w, " %s\n", gen_frame_line(frame_style, FRAME_SIDE));
-    text_printf(&w, " %s\n", gen_tag_row(frame_style, tag_line));
-    text_printf(&w, " %s\n", gen_frame_line(frame_style, FRAME_SIDE));
-    text_printf(&w, " %s\n\n", gen_frame_line(frame_style, FRAME_BOTTOM));
+    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_TOP));
+    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_SIDE));
+    text_printf(&w, " %s\n", gen_tag_row(run->frame_style, run->tag_line));
+    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_SIDE));
+    text_printf(&w, " %s\n\n", gen_frame_line(run->frame_style, FRAME_BOTTOM));
     text_printf(&w, " %s\n", settings.footer_line);
     close_or_fail(&w);
 }

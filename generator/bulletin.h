@@ -1,6 +1,8 @@
 // The two bulletins: one coloured with ANSI sequences, one plain.
 #pragma once
 
+struct RunRec;
+
 constexpr const char* GEN_PRODUCT = "Quillet";
 constexpr const char* GEN_VERSION = "1.21";
 constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
@@ -8,5 +10,5 @@ constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
 // Each creates (or empties) its file, named by the right-trimmed setting, and
 // writes the bulletin; reports "Error writing the output file." and ends the
 // program when the file cannot be created or written.
-void gen_write_ansi();
-void gen_write_plain();
+void gen_write_ansi(RunRec* run);
+void gen_write_plain(RunRec* run);

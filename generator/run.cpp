@@ -11,10 +11,6 @@
 #include "generator/rng.h"
 #include "textfile/textfile.h"
 
-Settings settings;
-int16_t frame_style = 0;
-char tag_line[TAG_LINE_SIZE];
-
 namespace {
 
 char fetch_buf[GEN_PIECE_MAX + 1];
@@ -115,6 +111,8 @@ int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now) {
 int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
 
 void gen_run() {
+    RunRec run;
+    Settings& settings = run.settings;
     std::string path = settings_find();
     settings_read(path.c_str(), &settings);
 
@@ -126,10 +124,10 @@ void gen_run() {
     int32_t pick = gen_pick_line(count, r1, static_cast<uint32_t>(now));
 
     rng_seed(static_cast<uint16_t>(std::time(nullptr)));
-    frame_style = gen_pick_style(rng_next());
+    run.frame_style = gen_pick_style(rng_next());
 
-    std::strcpy(tag_line, gen_fetch_line(settings.tag_line_path, pick));
-    gen_write_ansi();
-    gen_write_plain();
+    std::strcpy(run.tag_line, gen_fetch_line(settings.tag_line_path, pick));
+    gen_write_ansi(&run);
+    gen_write_plain(&run);
     std::exit(0);
 }

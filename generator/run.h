@@ -6,11 +6,14 @@
 
 #include "settings/settings.h"
 
-// The run's state, shared with the bulletin writers.
-extern Settings settings;
-extern int16_t frame_style;
-constexpr int TAG_LINE_SIZE = 80;          // a piece of at most 79 bytes and the terminator
-extern char tag_line[TAG_LINE_SIZE];
+constexpr int TAG_LINE_SIZE = 80;  // a piece of at most 79 bytes and the terminator
+
+// What a run has read and drawn, handed to the bulletin writers.
+struct RunRec {
+    Settings settings;
+    int16_t frame_style = 0;
+    char tag_line[TAG_LINE_SIZE] = {};
+};
 
 // A line piece: what one bounded read of at most this many bytes yields.
 constexpr int GEN_PIECE_MAX = 79;

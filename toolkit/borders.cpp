@@ -22,25 +22,22 @@ void win_draw_border(int16_t top, int16_t left, int16_t bottom, int16_t right,
     int16_t a = video_map_attr(attr);
     const uint8_t* set = box_chars[box_type & 7];
     for (int16_t col = static_cast<int16_t>(left + 1); col <= right - 1; ++col) {
-        video_put_cell(top, col, a, set[FRAME_TOP]);
-        video_put_cell(bottom, col, a, set[FRAME_BOTTOM]);
+        video_put_cell(top, col, a, set[BORDER_TOP]);
+        video_put_cell(bottom, col, a, set[BORDER_BOTTOM]);
     }
     for (int16_t row = static_cast<int16_t>(top + 1); row <= bottom - 1; ++row) {
-        video_put_cell(row, left, a, set[FRAME_LEFT]);
-        video_put_cell(row, right, a, set[FRAME_RIGHT]);
+        video_put_cell(row, left, a, set[BORDER_LEFT]);
+        video_put_cell(row, right, a, set[BORDER_RIGHT]);
     }
-    video_put_cell(top, left, a, set[FRAME_TOP_LEFT]);
-    video_put_cell(top, right, a, set[FRAME_TOP_RIGHT]);
-    video_put_cell(bottom, left, a, set[FRAME_BOTTOM_LEFT]);
-    video_put_cell(bottom, right, a, set[FRAME_BOTTOM_RIGHT]);
+    video_put_cell(top, left, a, set[BORDER_TOP_LEFT]);
+    video_put_cell(top, right, a, set[BORDER_TOP_RIGHT]);
+    video_put_cell(bottom, left, a, set[BORDER_BOTTOM_LEFT]);
+    video_put_cell(bottom, right, a, set[BORDER_BOTTOM_RIGHT]);
 }
 
 void win_title(const char* title, int16_t placement, int16_t attr) {
-    WindowRec* w = tk.active;
-    if (tk.window_count == 0 || !w) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return;
-    }
+    WindowRec* w = win_require_active();
+    if (!w) return;
     int16_t a = video_map_attr(attr);
     // A new title replaces the old one on a clean frame.
     if (w->border && (!title || w->title))
@@ -78,11 +75,8 @@ void win_title(const char* title, int16_t placement, int16_t attr) {
 }
 
 void win_border_text(const char* text, int16_t bottom, int16_t offset, int16_t attr) {
-    WindowRec* w = tk.active;
-    if (tk.window_count == 0 || !w) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return;
-    }
+    WindowRec* w = win_require_active();
+    if (!w) return;
     if (!w->border) {
         tk.tk_error = TKERR_NO_BORDER;
         return;

@@ -14,19 +14,19 @@ constexpr int16_t BOX_SQUARES = 6;
 constexpr int16_t BOX_SOLID = 7;
 
 // Positions within a box set.
-constexpr int FRAME_TOP_LEFT = 0;
-constexpr int FRAME_TOP = 1;
-constexpr int FRAME_TOP_RIGHT = 2;
-constexpr int FRAME_LEFT = 3;
-constexpr int FRAME_RIGHT = 4;
-constexpr int FRAME_BOTTOM_LEFT = 5;
-constexpr int FRAME_BOTTOM = 6;
-constexpr int FRAME_BOTTOM_RIGHT = 7;
-constexpr int FRAME_CROSS = 8;
-constexpr int FRAME_JOIN_LEFT = 9;
-constexpr int FRAME_JOIN_RIGHT = 10;
-constexpr int FRAME_JOIN_TOP = 11;
-constexpr int FRAME_JOIN_BOTTOM = 12;
+constexpr int BORDER_TOP_LEFT = 0;
+constexpr int BORDER_TOP = 1;
+constexpr int BORDER_TOP_RIGHT = 2;
+constexpr int BORDER_LEFT = 3;
+constexpr int BORDER_RIGHT = 4;
+constexpr int BORDER_BOTTOM_LEFT = 5;
+constexpr int BORDER_BOTTOM = 6;
+constexpr int BORDER_BOTTOM_RIGHT = 7;
+constexpr int BORDER_CROSS = 8;
+constexpr int BORDER_JOIN_LEFT = 9;
+constexpr int BORDER_JOIN_RIGHT = 10;
+constexpr int BORDER_JOIN_TOP = 11;
+constexpr int BORDER_JOIN_BOTTOM = 12;
 
 // Title placements; every value but 1 and 2 places the title at the right.
 constexpr int16_t TITLE_RIGHT = 0;

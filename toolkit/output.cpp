@@ -12,15 +12,6 @@
 
 namespace {
 
-// The active window, or null with TKERR_NO_ACTIVE_WINDOW set.
-WindowRec* active_or_fail() {
-    if (tk.window_count == 0 || !tk.active) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return nullptr;
-    }
-    return tk.active;
-}
-
 int last_row(const WindowRec* w) { return w->bottom - w->top - 2 * w->border; }
 int last_col(const WindowRec* w) { return w->right - w->left - 2 * w->border; }
 int screen_row(const WindowRec* w, int row) { return w->top + w->border + row; }
@@ -153,7 +144,7 @@ const uint8_t* esc_command(WindowRec* w, const uint8_t* p) {
 }  // namespace
 
 int16_t win_goto(int16_t row, int16_t col) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return tk.tk_error;
     if (outside(w, row, col)) return tk.tk_error = TKERR_BAD_COORDS;
     w->cur_row = static_cast<uint8_t>(screen_row(w, row));
@@ -163,7 +154,7 @@ int16_t win_goto(int16_t row, int16_t col) {
 }
 
 void win_get_cursor(int16_t* row, int16_t* col) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     int16_t r = 0, c = 0;
     video_get_cursor_pos(&r, &c);
@@ -179,7 +170,7 @@ int16_t win_pos_invalid(int16_t row, int16_t col) {
 }
 
 int16_t win_put_char_at(int16_t row, int16_t col, int16_t attr, int16_t ch) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return tk.tk_error;
     if (outside(w, row, col)) return tk.tk_error = TKERR_BAD_COORDS;
     video_put_cell(s16(screen_row(w, row)), s16(screen_col(w, col)), attr, ch);
@@ -187,7 +178,7 @@ int16_t win_put_char_at(int16_t row, int16_t col, int16_t attr, int16_t ch) {
 }
 
 void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     if (outside(w, row, col)) {
         tk.tk_error = TKERR_BAD_COORDS;
@@ -208,7 +199,7 @@ void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
 }
 
 void win_print_centered(int16_t row, int16_t attr, const char* text) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     if (outside(w, row, 0)) {
         tk.tk_error = TKERR_BAD_COORDS;
@@ -226,7 +217,7 @@ void win_print_centered(int16_t row, int16_t attr, const char* text) {
 }
 
 void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     if (outside(w, row, col)) {
         tk.tk_error = TKERR_BAD_COORDS;
@@ -243,7 +234,7 @@ void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
 }
 
 void win_putc(int16_t ch) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     stream_char(w, static_cast<uint8_t>(ch));
     sync_hardware_cursor(w);
@@ -251,7 +242,7 @@ void win_putc(int16_t ch) {
 }
 
 void win_puts(const char* text) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
@@ -279,21 +270,21 @@ int16_t win_printf(const char* format, ...) {
 }
 
 int16_t win_putc_repeat(int16_t ch, int16_t count) {
-    if (!active_or_fail()) return tk.tk_error;
+    if (!win_require_active()) return tk.tk_error;
     tk.tk_error = TKERR_OK;
     for (int16_t i = 0; i < count; ++i) win_putc(ch);
     return tk.tk_error;
 }
 
 void win_set_attr(int16_t attr) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     set_attr(w, attr);
     tk.tk_error = TKERR_OK;
 }
 
 void win_clear(int16_t attr) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     video_fill(s16(screen_row(w, 0)), s16(screen_col(w, 0)), s16(screen_row(w, last_row(w))),
                s16(screen_col(w, last_col(w))), tk.fill_char, attr);
@@ -301,7 +292,7 @@ void win_clear(int16_t attr) {
 }
 
 void win_clear_eol() {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     for (int col = w->cur_col; col <= screen_col(w, last_col(w)); ++col)
         video_put_cell(w->cur_row, s16(col), w->text_attr, tk.fill_char);
@@ -309,7 +300,7 @@ void win_clear_eol() {
 }
 
 void win_clear_eow() {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     int16_t row = s16(w->cur_row - w->top - w->border);
     int16_t col = s16(w->cur_col - w->left - w->border);
@@ -322,7 +313,7 @@ void win_clear_eow() {
 }
 
 void win_scroll(int16_t lines, int16_t up) {
-    WindowRec* w = active_or_fail();
+    WindowRec* w = win_require_active();
     if (!w) return;
     int height = last_row(w) + 1;
     if (lines < 0 || lines > height) lines = s16(height);
@@ -335,7 +326,7 @@ void win_scroll(int16_t lines, int16_t up) {
 }
 
 int16_t win_get_choice(const char* choices, int16_t dflt) {
-    if (!active_or_fail()) return 0;
+    if (!win_require_active()) return 0;
     uint8_t answer = 0;
     for (;;) {
         uint8_t ch = upper(static_cast<uint8_t>(key_get() & 0xFF));

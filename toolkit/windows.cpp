@@ -39,11 +39,6 @@ const char* const error_messages[] = {
 };
 constexpr int error_count = sizeof error_messages / sizeof error_messages[0];
 
-int16_t fail(int16_t code) {
-    tk.tk_error = code;
-    return code;
-}
-
 int shadow_cell_count(const WindowRec* w) {
     return 2 * (w->bottom - w->top) + (w->right - w->left + 1);
 }
@@ -198,8 +193,8 @@ int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
 }
 
 int16_t win_close() {
-    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
-    WindowRec* w = tk.active;
+    WindowRec* w = win_require_active();
+    if (!w) return tk.tk_error;
     if (w->shadow_buf) win_shadow_remove();
     video_restore_rect(w->save_buf);
     w->save_buf = nullptr;
@@ -211,7 +206,7 @@ int16_t win_close() {
         video_set_cursor_pos(now->cur_row, now->cur_col);
         if (now->help_id) tk.current_help_id = static_cast<int16_t>(now->help_id);
     }
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }
 
 WindowRec* win_find(int16_t handle) {
@@ -221,19 +216,17 @@ WindowRec* win_find(int16_t handle) {
 }
 
 int16_t win_handle() {
-    if (tk.window_count == 0 || !tk.active) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return 0;
-    }
+    WindowRec* w = win_require_active();
+    if (!w) return 0;
     tk.tk_error = TKERR_OK;
-    return tk.active->handle;
+    return w->handle;
 }
 
 int16_t win_activate(int16_t handle) {
-    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
-    if (tk.active->handle == handle) return fail(TKERR_OK);
+    if (!win_require_active()) return tk.tk_error;
+    if (tk.active->handle == handle) return tk_set_error(TKERR_OK);
     WindowRec* w = win_find(handle);
-    if (!w) return fail(TKERR_NOT_FOUND);
+    if (!w) return tk_set_error(TKERR_NOT_FOUND);
 
     for (int row = w->top; row <= w->bottom; ++row)
         for (int col = w->left; col <= w->right; ++col)
@@ -256,15 +249,15 @@ int16_t win_activate(int16_t handle) {
 
     if (w->help_id) tk.current_help_id = static_cast<int16_t>(w->help_id);
     video_set_cursor_pos(w->cur_row, w->cur_col);
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }
 
 int16_t win_shadow(int16_t attr) {
-    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
-    WindowRec* w = tk.active;
-    if (w->shadow_buf) return fail(TKERR_OK);
+    WindowRec* w = win_require_active();
+    if (!w) return tk.tk_error;
+    if (w->shadow_buf) return tk_set_error(TKERR_OK);
     uint16_t* buf = new (std::nothrow) uint16_t[static_cast<size_t>(shadow_cell_count(w))];
-    if (!buf) return fail(TKERR_NO_MEMORY);
+    if (!buf) return tk_set_error(TKERR_NO_MEMORY);
     int16_t a = video_map_attr(attr);
 
     int i = 0;
@@ -284,12 +277,12 @@ int16_t win_shadow(int16_t attr) {
     w->shadow_buf = buf;
     w->shadow_attr = static_cast<uint8_t>(a);
     if (tk.video.use_bios) video_set_cursor_pos(w->cur_row, w->cur_col);
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }
 
 int16_t win_shadow_remove() {
-    if (tk.window_count == 0 || !tk.active) return fail(TKERR_NO_ACTIVE_WINDOW);
-    WindowRec* w = tk.active;
+    WindowRec* w = win_require_active();
+    if (!w) return tk.tk_error;
     if (w->shadow_buf) {
         int i = 0;
         auto put_back = [&](int row, int col) {
@@ -306,7 +299,7 @@ int16_t win_shadow_remove() {
         w->shadow_buf = nullptr;
         w->shadow_attr = 0xFF;
     }
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }
 
 int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
@@ -363,6 +356,19 @@ int16_t win_implode() {
     return 0;
 }
 
+int16_t tk_set_error(int16_t code) {
+    tk.tk_error = code;
+    return code;
+}
+
+WindowRec* win_require_active() {
+    if (tk.window_count == 0 || !tk.active) {
+        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
+        return nullptr;
+    }
+    return tk.active;
+}
+
 const char* tk_error_message() {
     // A code outside the table cannot come from the toolkit; name it plainly
     // rather than read past the table.
@@ -379,23 +385,23 @@ void tk_fatal(int16_t code) {
 
 int16_t help_push(uint16_t id) {
     HelpRec* h = tk.help_rec;
-    if (!h) return fail(TKERR_NO_HELP);
-    if (h->top_index >= HELP_STACK_SIZE - 1) return fail(TKERR_HELP_OVERFLOW);
+    if (!h) return tk_set_error(TKERR_NO_HELP);
+    if (h->top_index >= HELP_STACK_SIZE - 1) return tk_set_error(TKERR_HELP_OVERFLOW);
     h->top_index = static_cast<int16_t>(h->top_index + 1);
     h->ids[h->top_index] = id;
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }
 
 int16_t help_push_current() {
-    if (!tk.help_rec) return fail(TKERR_NO_HELP);
+    if (!tk.help_rec) return tk_set_error(TKERR_NO_HELP);
     return help_push(static_cast<uint16_t>(tk.current_help_id));
 }
 
 int16_t help_pop() {
     HelpRec* h = tk.help_rec;
-    if (!h) return fail(TKERR_NO_HELP);
-    if (h->top_index < 0) return fail(TKERR_HELP_UNDERFLOW);
+    if (!h) return tk_set_error(TKERR_NO_HELP);
+    if (h->top_index < 0) return tk_set_error(TKERR_HELP_UNDERFLOW);
     tk.current_help_id = static_cast<int16_t>(h->ids[h->top_index]);
     h->top_index = static_cast<int16_t>(h->top_index - 1);
-    return fail(TKERR_OK);
+    return tk_set_error(TKERR_OK);
 }

@@ -95,6 +95,11 @@ int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
 // Closes the windows of the newest explosion; 4 when there is none.
 int16_t win_implode();
 
+// Sets tk_error to code, TKERR_OK included, and returns code.
+int16_t tk_set_error(int16_t code);
+// The active window; null, with TKERR_NO_ACTIVE_WINDOW set, when none is open.
+WindowRec* win_require_active();
+
 const char* tk_error_message();
 // Code 1: prints the current error's message and exits with status 1.
 void tk_fatal(int16_t code);

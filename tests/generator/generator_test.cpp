@@ -12,6 +12,8 @@
 #include "generator/frames.h"
 #include "generator/rng.h"
 #include "generator/run.h"
+// The frame-line kinds and the toolkit's border positions must not clash.
+#include "toolkit/borders.h"
 
 namespace {
 

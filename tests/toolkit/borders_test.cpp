@@ -29,17 +29,17 @@ TEST_F(Borders, EveryBoxTypeDrawsItsSetAroundAnUntouchedInterior) {
         video_fill(0, 0, 24, 79, '.', 0x07);
         win_draw_border(2, 3, 6, 12, box, 0x1E);
         const uint8_t* set = box_chars[box];
-        EXPECT_EQ(ch(2, 3), set[FRAME_TOP_LEFT]);
-        EXPECT_EQ(ch(2, 12), set[FRAME_TOP_RIGHT]);
-        EXPECT_EQ(ch(6, 3), set[FRAME_BOTTOM_LEFT]);
-        EXPECT_EQ(ch(6, 12), set[FRAME_BOTTOM_RIGHT]);
+        EXPECT_EQ(ch(2, 3), set[BORDER_TOP_LEFT]);
+        EXPECT_EQ(ch(2, 12), set[BORDER_TOP_RIGHT]);
+        EXPECT_EQ(ch(6, 3), set[BORDER_BOTTOM_LEFT]);
+        EXPECT_EQ(ch(6, 12), set[BORDER_BOTTOM_RIGHT]);
         for (int c = 4; c <= 11; ++c) {
-            EXPECT_EQ(ch(2, c), set[FRAME_TOP]);
-            EXPECT_EQ(ch(6, c), set[FRAME_BOTTOM]);
+            EXPECT_EQ(ch(2, c), set[BORDER_TOP]);
+            EXPECT_EQ(ch(6, c), set[BORDER_BOTTOM]);
         }
         for (int r = 3; r <= 5; ++r) {
-            EXPECT_EQ(ch(r, 3), set[FRAME_LEFT]);
-            EXPECT_EQ(ch(r, 12), set[FRAME_RIGHT]);
+            EXPECT_EQ(ch(r, 3), set[BORDER_LEFT]);
+            EXPECT_EQ(ch(r, 12), set[BORDER_RIGHT]);
             for (int c = 4; c <= 11; ++c) EXPECT_EQ(pc_cell(r, c), 0x072E);
         }
         EXPECT_EQ(attr(2, 3), 0x1E);
