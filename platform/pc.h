@@ -137,16 +137,29 @@ void pc_tick_wait();
 void pc_bell();
 
 // ---------------------------------------------------------------------------
-// Test seam (headless). Rows and columns are screen cells.
+// Setting up the machine: used by the terminal mode as well as by tests.
+
+// Video mode 3 (VGA colour, B800h, CRTC 3D4h) or 7 (MDA, B000h, CRTC 3B4h,
+// cursor 11-12); the adapter answers, equipment word and BIOS data follow.
+void pc_set_video_mode(int mode);
+
+// Installs the mouse driver (pointer hidden, at row 12, column 40, no buttons).
+void pc_mouse_install();
+bool pc_mouse_installed();
+
+// Tick count now. Headless ticks run from 0 to 0x1800AF and then start again
+// at 0, as a BIOS's do at midnight; terminal ticks never wrap.
+uint32_t pc_ticks();
+
+// ---------------------------------------------------------------------------
+// Test seam (headless): input and read-backs. Rows and columns are screen
+// cells.
 
 // A fresh headless PC: screen all 0x0720, mode 3, cursor at 0,0 with shape
 // 6-7, empty keyboard, nothing scheduled, no mouse driver, tick count 0,
 // speaker off, live date and time, DOS 5, VGA colour adapter, no
 // multitasker, no terminal attached.
 void pc_reset();
-
-// Puts ToolkitState back to its initial values (defined by the toolkit).
-void tk_reset();
 
 uint16_t pc_cell(int row, int col);
 
@@ -163,13 +176,6 @@ int pc_keys_waiting();
 // US-layout BIOS key code of an ASCII character ('a' gives 0x1E61).
 uint16_t pc_key_code(char c);
 
-// Date and time of day stand still at these values until set again.
-void pc_set_clock(int year, int month, int day, int hour, int minute, int second,
-                  int hundredths);
-
-// Installs the mouse driver (pointer hidden, at row 12, column 40, no buttons).
-void pc_mouse_install();
-bool pc_mouse_installed();
 // Mouse at (row, col) with buttons held (bit 0 left, bit 1 right, bit 2
 // middle); press and release counters follow the button changes.
 void pc_mouse_event(int row, int col, int buttons);
@@ -187,9 +193,24 @@ void pc_mouse_pointer(int* type, uint16_t* screen_mask, uint16_t* pointer_mask);
 // Hardware cursor read-back; any pointer may be null.
 void pc_cursor(int* row, int* col, int* start, int* end);
 
-// Video mode 3 (VGA colour, B800h, CRTC 3D4h) or 7 (MDA, B000h, CRTC 3B4h,
-// cursor 11-12); the adapter answers, equipment word and BIOS data follow.
-void pc_set_video_mode(int mode);
+// Idle turns taken since reset.
+long pc_idle_turns();
+// Bells rung, and tones started (speaker gate opened), since reset.
+int pc_bell_count();
+int pc_tone_count();
+// Last divisor written to the timer channel 2.
+uint16_t pc_tone_divisor();
+// Interrupt flag: false between pc_cli and pc_sti.
+bool pc_interrupts_enabled();
+
+// ---------------------------------------------------------------------------
+// Test-only setters: they stage a machine for a test; no program calls them.
+
+// Date and time of day stand still at these values until set again.
+void pc_set_clock(int year, int month, int day, int hour, int minute, int second,
+                  int hundredths);
+// The tick count, so that a test can start near midnight.
+void pc_set_ticks(uint32_t ticks);
 // The BIOS row byte at 0040:0084 (rows - 1).
 void pc_set_rows_byte(uint8_t b);
 // Adapter answers for detection tests:
@@ -207,21 +228,6 @@ void pc_set_dos_version(int major);
 // A multitasker that answers the 2Bh check and gives shadow_seg from video
 // function FEh (0: none). The shadow segment leads to the same screen memory.
 void pc_set_multitasker(uint16_t shadow_seg);
-
-// Tick count now; setting it lets a test start near midnight. Headless ticks
-// run from 0 to 0x1800AF and then start again at 0, as a BIOS's do at
-// midnight; terminal ticks never wrap.
-uint32_t pc_ticks();
-void pc_set_ticks(uint32_t ticks);
-// Idle turns taken since reset.
-long pc_idle_turns();
-// Bells rung, and tones started (speaker gate opened), since reset.
-int pc_bell_count();
-int pc_tone_count();
-// Last divisor written to the timer channel 2.
-uint16_t pc_tone_divisor();
-// Interrupt flag: false between pc_cli and pc_sti.
-bool pc_interrupts_enabled();
 
 // ---------------------------------------------------------------------------
 // Terminal mode (platform/pc_terminal.cpp; only programs that call these link

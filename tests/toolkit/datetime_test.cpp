@@ -5,6 +5,7 @@
 
 #include "platform/pc.h"
 #include "toolkit/datetime.h"
+#include "toolkit/state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "toolkit/menurecs.h"
+#include "toolkit/state.h"
 #include "toolkit/windows.h"
 
 namespace {
