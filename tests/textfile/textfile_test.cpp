@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ struct PieceCase {
     std::string bytes;
     std::vector<std::string> pieces;
 };
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
 
 class TextPieces : public ::testing::TestWithParam<PieceCase> {};
 

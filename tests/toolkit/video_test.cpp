@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/pc.h"
+#include "toolkit/state.h"
 #include "toolkit/video.h"
 
 namespace {
@@ -181,6 +183,7 @@ enum class Path { Direct, Retrace, Bios };
 const char* path_name(Path p) {
     return p == Path::Direct ? "direct" : p == Path::Retrace ? "retrace" : "bios";
 }
+void PrintTo(Path p, std::ostream* os) { *os << path_name(p); }
 
 class VideoPaths : public ::testing::TestWithParam<Path> {
 protected:
