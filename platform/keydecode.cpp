@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -319,8 +320,8 @@ void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, Key
         d->buttons |= bit;
     }
     ev->kind = KEYEV_MOUSE;
-    ev->row = y - 1;
-    ev->col = x - 1;
+    ev->row = std::min(y, KEYDEC_CELL_MAX) - 1;
+    ev->col = std::min(x, KEYDEC_CELL_MAX) - 1;
     ev->buttons = d->buttons;
     ev->motion = motion;
 }

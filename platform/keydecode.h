@@ -22,13 +22,16 @@ enum KeyEventKind { KEYEV_NONE = 0, KEYEV_KEY = 1, KEYEV_MOUSE = 2 };
 struct KeyEvent {
     int kind = KEYEV_NONE;
     uint16_t code = 0;     // KEYEV_KEY: the BIOS key code
-    int row = 0;           // KEYEV_MOUSE: terminal cell, from 0
+    int row = 0;           // KEYEV_MOUSE: terminal cell, from 0 to KEYDEC_CELL_MAX - 1
     int col = 0;
     int buttons = 0;       // bit 0 left, bit 1 right, bit 2 middle, held after it
     bool motion = false;   // a move without a button change
 };
 
 constexpr int KEYDEC_BUF = 512;
+// No terminal has more rows or columns than this (its size is an unsigned
+// short); a mouse report beyond it is taken as being at it.
+constexpr int KEYDEC_CELL_MAX = 65535;
 constexpr int KEYDEC_MAX_STRINGS = 64;
 constexpr int KEYDEC_STRING_LEN = 24;
 

@@ -1,9 +1,28 @@
 #include "platform/keydecode.h"
+#include "platform/keycodes.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Events compare and print field by field (ADL finds these for KeyEvent).
+bool operator==(const KeyEvent& a, const KeyEvent& b) {
+    return a.kind == b.kind && a.code == b.code && a.row == b.row && a.col == b.col &&
+           a.buttons == b.buttons && a.motion == b.motion;
+}
+
+void PrintTo(const KeyEvent& e, std::ostream* os) {
+    if (e.kind == KEYEV_KEY) {
+        *os << "key 0x" << std::hex << e.code << std::dec;
+    } else if (e.kind == KEYEV_MOUSE) {
+        *os << "mouse row " << e.row << " col " << e.col << " buttons " << e.buttons
+            << (e.motion ? " moving" : "");
+    } else {
+        *os << "nothing";
+    }
+}
 
 namespace {
 
@@ -297,6 +316,39 @@ TEST(KeyDecode, SgrMouseClicksDragsAndMotion) {
         EXPECT_EQ(ev[i].col, want[i].col);
         EXPECT_EQ(ev[i].buttons, want[i].buttons);
         EXPECT_EQ(ev[i].motion, want[i].motion);
+    }
+}
+
+// Mouse reports at the limits: what comes out, if anything.
+struct MouseCase {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyEvent> want;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.what; }
+
+KeyEvent click(int row, int col) {
+    return KeyEvent{.kind = KEYEV_MOUSE, .row = row, .col = col, .buttons = 1};
+}
+
+KeyEvent key(uint16_t code) { return KeyEvent{.kind = KEYEV_KEY, .code = code}; }
+
+TEST(KeyDecode, MouseReportsAtTheLimits) {
+    const int edge = KEYDEC_CELL_MAX - 1;
+    const MouseCase cases[] = {
+        {"column beyond any terminal", "\x1b[<0;999999999;5M", {click(4, edge)}},
+        {"row beyond any terminal", "\x1b[<0;5;70000M", {click(edge, 4)}},
+        {"largest terminal cell", "\x1b[<0;65535;65535M", {click(edge, edge)}},
+        {"wheel far off", "\x1b[<64;999999999;999999999M", {key(KEY_UP)}},
+        {"column 0 is no cell", "\x1b[<0;0;5M", {}},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        KeyDecoder d;
+        keydec_init(&d, 0x7F);
+        EXPECT_EQ(decode(&d, c.bytes), c.want);
+        EXPECT_FALSE(keydec_pending(&d));
     }
 }
 
