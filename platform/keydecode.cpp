@@ -304,7 +304,7 @@ int button_bit(int b) {
 }
 
 void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, KeyEvent* ev) {
-    if (x < 1 || y < 1) return;
+    if (b < 0 || x < 1 || y < 1) return;  // a field missing: no report
     if (b & 64) {  // wheel: scrolls like the arrow keys
         if (!release) set_key(ev, (b & 1) ? 0x5000 : 0x4800);
         return;

@@ -342,6 +342,9 @@ TEST(KeyDecode, MouseReportsAtTheLimits) {
         {"largest terminal cell", "\x1b[<0;65535;65535M", {click(edge, edge)}},
         {"wheel far off", "\x1b[<64;999999999;999999999M", {key(KEY_UP)}},
         {"column 0 is no cell", "\x1b[<0;0;5M", {}},
+        {"empty button field", "\x1b[<;5;5M", {}},
+        {"empty button field, release", "\x1b[<;5;5m", {}},
+        {"empty row field", "\x1b[<0;5;M", {}},
     };
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c));
