@@ -45,6 +45,7 @@ struct KeyDecoder {
     int len;
     unsigned char erase;   // the terminal's erase byte: 0x7F or 0x08
     int buttons;           // mouse buttons held, as the reports so far say
+    int skip;              // nonzero: the rest of a sequence too long for a key is dropped
     KeyString strings[KEYDEC_MAX_STRINGS];
     int nstrings;
 };
@@ -70,7 +71,9 @@ size_t keydec_feed(KeyDecoder* d, const unsigned char* bytes, size_t n);
 // sequences, replies of the terminal, key releases) are dropped quietly.
 bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out);
 
-// True when bytes wait that may be the start of a sequence.
+// True when bytes wait that may be the start of a sequence, or the rest of a
+// sequence too long for a key may still come (it is dropped up to its final
+// byte, however the reads split it, unless the input goes quiet first).
 bool keydec_pending(const KeyDecoder* d);
 
 // BIOS code of the US-layout key that types the ASCII character c (0x20-0x7E,

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iomanip>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,8 @@ bool operator==(const KeyEvent& a, const KeyEvent& b) {
 
 void PrintTo(const KeyEvent& e, std::ostream* os) {
     if (e.kind == KEYEV_KEY) {
-        *os << "key 0x" << std::hex << e.code << std::dec;
+        *os << "key 0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+            << e.code << std::dec << std::setfill(' ');
     } else if (e.kind == KEYEV_MOUSE) {
         *os << "mouse row " << e.row << " col " << e.col << " buttons " << e.buttons
             << (e.motion ? " moving" : "");
@@ -47,6 +51,12 @@ std::vector<uint16_t> keys(const std::string& bytes, unsigned char erase = 0x7F)
     EXPECT_FALSE(keydec_pending(&d));
     return codes;
 }
+
+KeyEvent click(int row, int col) {
+    return KeyEvent{.kind = KEYEV_MOUSE, .row = row, .col = col, .buttons = 1};
+}
+
+KeyEvent key(uint16_t code) { return KeyEvent{.kind = KEYEV_KEY, .code = code}; }
 
 struct Case {
     const char* what;
@@ -274,6 +284,93 @@ TEST(KeyDecode, EndlessSequenceDoesNotStallTheDecoder) {
     EXPECT_EQ(ev.back().code, 0x4800);
 }
 
+// A random stream of pieces a terminal sends (sequence starts, parameters,
+// finals, UTF-8 bytes, control bytes, long runs of parameters) and of whole
+// keys and mouse reports. The same seed gives the same stream.
+std::string random_stream(uint32_t seed, size_t length) {
+    static const char* const kPieces[] = {
+        "\x1b", "\x1b", "\x1b[", "\x1bO", "[", "O", "<", "?", ">", ";", ":", " ",
+        "0", "1", "2", "5", "9", "27", "13", "120", "A", "C", "M", "m", "u", "~",
+        "P", "x", "a", "Z", "\r", "\t", "\x7f", "\x08", "\x01", "\xc3", "\xa9", "\xe2",
+        "\x94", "\x80", "\xff", "\x1b[[A", "\x1bOx", "\x1b[1;5C", "\x1b[<0;11;4M",
+        "\x1b[<35;40;12M", "\x1b[M !!", "\x1b[97;1:3u", "\x1b[27;5;13~"};
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < length) {
+        auto r = static_cast<uint32_t>(rng());
+        if (r % 16 == 0) {  // a run of parameters near or beyond the length limits
+            s += r % 32 == 0 ? "\x1bO" : "\x1b[";
+            s += std::string(8 + rng() % 80, "0123456789;:"[rng() % 12]);
+        } else {
+            s += kPieces[r / 16 % (sizeof kPieces / sizeof kPieces[0])];
+        }
+    }
+    return s;
+}
+
+// Feeds bytes in the pieces given (sizes, repeated), as reads would bring
+// them, decoding after each; then the input goes quiet.
+std::vector<KeyEvent> decode_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    keydec_add_string(&d, "\x1b[[A", KEY_F1);
+    keydec_add_string(&d, "\x1bOx", KEY_F10);
+    std::vector<KeyEvent> out;
+    KeyEvent ev;
+    size_t at = 0;
+    for (size_t i = 0; at < bytes.size(); ++i) {
+        size_t n = std::min(sizes[i % sizes.size()], bytes.size() - at);
+        n = keydec_feed(&d, reinterpret_cast<const unsigned char*>(bytes.data()) + at, n);
+        at += n;
+        while (keydec_next(&d, &ev, false)) out.push_back(ev);
+    }
+    while (keydec_next(&d, &ev, true)) out.push_back(ev);
+    EXPECT_FALSE(keydec_pending(&d));
+    return out;
+}
+
+// The first event where two lists differ (the lists are long).
+void expect_same_events(const std::vector<KeyEvent>& got, const std::vector<KeyEvent>& want,
+                        const char* how) {
+    auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    if (g == got.end() && w == want.end()) return;
+    ADD_FAILURE() << how << ": event " << (w - want.begin()) << " is "
+                  << (g == got.end() ? "missing" : testing::PrintToString(*g)) << ", whole gives "
+                  << (w == want.end() ? "nothing" : testing::PrintToString(*w));
+}
+
+TEST(KeyDecode, OverlongSequenceIsDroppedUpToItsFinal) {
+    const std::string runs[] = {"\x1b[" + std::string(80, '1') + "A", "\x1bO" + std::string(30, '5') + "P"};
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run.substr(0, 2));
+        for (size_t piece : {run.size() + 1, size_t{1}, size_t{5}}) {
+            SCOPED_TRACE(piece);
+            std::vector<KeyEvent> got = decode_in_pieces(run + "b", {piece});
+            EXPECT_EQ(got, std::vector<KeyEvent>{key(key_char('b'))});
+        }
+    }
+    // Cut off, then quiet: what is typed next is keys again.
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b[" + std::string(70, '1'), false).empty());
+    EXPECT_TRUE(keydec_pending(&d));
+    EXPECT_TRUE(decode(&d, "", true).empty());
+    EXPECT_FALSE(keydec_pending(&d));
+    EXPECT_EQ(decode(&d, "5", false), std::vector<KeyEvent>{key(key_char('5'))});
+}
+
+// How a stream decodes must not depend on where the terminal's reads split it.
+TEST(KeyDecode, SplitsDoNotChangeTheKeys) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string stream = random_stream(seed, 3000);
+        std::vector<KeyEvent> whole = decode_in_pieces(stream, {stream.size()});
+        ASSERT_FALSE(whole.empty());
+        expect_same_events(decode_in_pieces(stream, {1}), whole, "byte by byte");
+        expect_same_events(decode_in_pieces(stream, {3, 7, 1, 64, 2, 13}), whole, "uneven pieces");
+    }
+}
+
 TEST(KeyDecode, TerminalKeyStringsWinAndMayWait) {
     KeyDecoder d;
     keydec_init(&d, 0x7F);
@@ -327,12 +424,6 @@ struct MouseCase {
 };
 
 void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.what; }
-
-KeyEvent click(int row, int col) {
-    return KeyEvent{.kind = KEYEV_MOUSE, .row = row, .col = col, .buttons = 1};
-}
-
-KeyEvent key(uint16_t code) { return KeyEvent{.kind = KEYEV_KEY, .code = code}; }
 
 TEST(KeyDecode, MouseReportsAtTheLimits) {
     const int edge = KEYDEC_CELL_MAX - 1;
