@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,25 @@ KeyEvent click(int row, int col) {
 
 KeyEvent key(uint16_t code) { return KeyEvent{.kind = KEYEV_KEY, .code = code}; }
 
+// Bytes as a C string literal would write them, for readable test output.
+std::string escaped(const std::string& bytes) {
+    std::ostringstream out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            out << c;
+        else
+            out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int{c};
+    }
+    return out.str();
+}
+
 struct Case {
     const char* what;
     std::string bytes;
     uint16_t code;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what << " \"" << escaped(c.bytes) << '"'; }
 
 // One key each: the byte string a terminal sends and the BIOS code it means.
 const Case kCases[] = {
@@ -155,7 +170,7 @@ const Case kCases[] = {
 
 TEST(KeyDecode, EveryKeyGivesItsCode) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::PrintToString(c));
         std::vector<uint16_t> got = keys(c.bytes);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], c.code) << std::hex << got[0];
@@ -423,7 +438,9 @@ struct MouseCase {
     std::vector<KeyEvent> want;
 };
 
-void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.what << " \"" << escaped(c.bytes) << '"';
+}
 
 TEST(KeyDecode, MouseReportsAtTheLimits) {
     const int edge = KEYDEC_CELL_MAX - 1;
