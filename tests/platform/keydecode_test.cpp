@@ -177,6 +177,25 @@ TEST(KeyDecode, EveryKeyGivesItsCode) {
     }
 }
 
+// The modifier bits of kitty's and xterm's reports: meta (32) and super (8)
+// count as Alt, like Alt itself (2); caps lock (64) and num lock (128) do not
+// count at all.
+TEST(KeyDecode, ModifierBitsOfKeyReports) {
+    const Case cases[] = {
+        {"kitty meta-x", "\x1b[120;33u", KEY_ALT_X},
+        {"kitty super-x", "\x1b[120;9u", KEY_ALT_X},
+        {"kitty alt-x with num lock", "\x1b[120;131u", KEY_ALT_X},
+        {"modifyOtherKeys meta-x", "\x1b[27;33;120~", KEY_ALT_X},
+        {"modifyOtherKeys super-x", "\x1b[27;9;120~", KEY_ALT_X},
+        {"meta-Up", "\x1b[1;33A", KEY_ALT_UP},
+        {"kitty ctrl-r with caps and num lock", "\x1b[114;197u", KEY_CTRL_R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        EXPECT_EQ(keys(c.bytes), std::vector<uint16_t>{c.code});
+    }
+}
+
 // Every letter, as each way of typing it arrives: Ctrl as its control byte
 // and as kitty and modifyOtherKeys name it, Alt as Esc + letter and as kitty
 // names it. The control bytes of H, I, J and M are Backspace, Tab, Ctrl-Enter
