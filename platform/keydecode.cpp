@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -7,6 +8,9 @@
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
+// Longer CSI and SS3 sequences (counted from the Esc) are noise, not keys.
+constexpr int CSI_MAX = 64, SS3_MAX = 16;
+enum Skip { SKIP_NONE, SKIP_CSI, SKIP_SS3 };
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;
 
 // US-layout scan codes of the ASCII characters 0x20-0x7E.
@@ -303,7 +307,7 @@ int button_bit(int b) {
 }
 
 void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, KeyEvent* ev) {
-    if (x < 1 || y < 1) return;
+    if (b < 0 || x < 1 || y < 1) return;  // a field missing: no report
     if (b & 64) {  // wheel: scrolls like the arrow keys
         if (!release) set_key(ev, (b & 1) ? 0x5000 : 0x4800);
         return;
@@ -319,8 +323,8 @@ void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, Key
         d->buttons |= bit;
     }
     ev->kind = KEYEV_MOUSE;
-    ev->row = y - 1;
-    ev->col = x - 1;
+    ev->row = std::min(y, KEYDEC_CELL_MAX) - 1;
+    ev->col = std::min(x, KEYDEC_CELL_MAX) - 1;
     ev->buttons = d->buttons;
     ev->motion = motion;
 }
@@ -330,8 +334,12 @@ int decode_csi(KeyDecoder* d, KeyEvent* ev) {
     const unsigned char* b = d->buf;
     int n = d->len;
     int i = 2;
-    while (i < n && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
-    if (i == n) return n >= 64 ? n : 0;  // no final byte after 64: noise
+    while (i < n && i < CSI_MAX && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
+    if (i == CSI_MAX) {  // too long: drop it all, whatever the reads bring next
+        d->skip = SKIP_CSI;
+        return i;
+    }
+    if (i == n) return 0;
     unsigned char fin = b[i];
     if (fin < 0x40 || fin > 0x7E) return i;  // cut short by another byte
     int used = i + 1;
@@ -384,8 +392,12 @@ int decode_ss3(KeyDecoder* d, KeyEvent* ev) {
     const unsigned char* b = d->buf;
     int n = d->len;
     int i = 2;
-    while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
-    if (i == n) return n >= 16 ? n : 0;
+    while (i < n && i < SS3_MAX && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+    if (i == SS3_MAX) {
+        d->skip = SKIP_SS3;
+        return i;
+    }
+    if (i == n) return 0;
     unsigned char fin = b[i];
     if (fin < 0x40 || fin > 0x7E) return i;
     Params p;
@@ -434,7 +446,22 @@ int match_strings(const KeyDecoder* d, KeyEvent* ev) {
     return partial ? -1 : 0;
 }
 
+// The rest of a sequence too long for a key: its parameter bytes and its
+// final byte. Returns the bytes dropped; another byte ends it and is input.
+int skip_rest(KeyDecoder* d) {
+    unsigned char lo = d->skip == SKIP_CSI ? 0x20 : 0x30;
+    int i = 0;
+    while (i < d->len && d->buf[i] >= lo && d->buf[i] <= 0x3F) ++i;
+    if (i == d->len) return i;
+    d->skip = SKIP_NONE;
+    return d->buf[i] >= 0x40 && d->buf[i] <= 0x7E ? i + 1 : i;
+}
+
 int decode_one(KeyDecoder* d, KeyEvent* ev) {
+    if (d->skip) {
+        int dropped = skip_rest(d);
+        if (dropped > 0) return dropped;
+    }
     const unsigned char* b = d->buf;
     int m = match_strings(d, ev);
     if (m > 0) return m;
@@ -528,7 +555,8 @@ bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out) {
         d->len -= used;
         if (ev->kind != KEYEV_NONE) return true;
     }
+    if (timed_out) d->skip = SKIP_NONE;  // quiet: what comes next is new input
     return false;
 }
 
-bool keydec_pending(const KeyDecoder* d) { return d->len > 0; }
+bool keydec_pending(const KeyDecoder* d) { return d->len > 0 || d->skip != SKIP_NONE; }

@@ -22,13 +22,16 @@ enum KeyEventKind { KEYEV_NONE = 0, KEYEV_KEY = 1, KEYEV_MOUSE = 2 };
 struct KeyEvent {
     int kind = KEYEV_NONE;
     uint16_t code = 0;     // KEYEV_KEY: the BIOS key code
-    int row = 0;           // KEYEV_MOUSE: terminal cell, from 0
+    int row = 0;           // KEYEV_MOUSE: terminal cell, from 0 to KEYDEC_CELL_MAX - 1
     int col = 0;
     int buttons = 0;       // bit 0 left, bit 1 right, bit 2 middle, held after it
     bool motion = false;   // a move without a button change
 };
 
 constexpr int KEYDEC_BUF = 512;
+// No terminal has more rows or columns than this (its size is an unsigned
+// short); a mouse report beyond it is taken as being at it.
+constexpr int KEYDEC_CELL_MAX = 65535;
 constexpr int KEYDEC_MAX_STRINGS = 64;
 constexpr int KEYDEC_STRING_LEN = 24;
 
@@ -42,6 +45,7 @@ struct KeyDecoder {
     int len;
     unsigned char erase;   // the terminal's erase byte: 0x7F or 0x08
     int buttons;           // mouse buttons held, as the reports so far say
+    int skip;              // nonzero: the rest of a sequence too long for a key is dropped
     KeyString strings[KEYDEC_MAX_STRINGS];
     int nstrings;
 };
@@ -67,7 +71,9 @@ size_t keydec_feed(KeyDecoder* d, const unsigned char* bytes, size_t n);
 // sequences, replies of the terminal, key releases) are dropped quietly.
 bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out);
 
-// True when bytes wait that may be the start of a sequence.
+// True when bytes wait that may be the start of a sequence, or the rest of a
+// sequence too long for a key may still come (it is dropped up to its final
+// byte, however the reads split it, unless the input goes quiet first).
 bool keydec_pending(const KeyDecoder* d);
 
 // BIOS code of the US-layout key that types the ASCII character c (0x20-0x7E,

@@ -1,6 +1,7 @@
 // The mouse driver (interrupt 33h) and mouse input from the terminal or the
 // test seam. Positions are driver units: a cell is 8 x 8.
 #include "platform/frontend.h"
+#include "platform/keydecode.h"
 #include "platform/pc_state.h"
 
 namespace {
@@ -53,8 +54,10 @@ void pc_mouse_apply(int row, int col, int buttons) {
     PcState& s = pc_state();
     PcMouse& m = s.mouse;
     if (!m.installed) return;
-    m.x = clamp(col * 8, 0, max_x());
-    m.y = clamp(row * 8, 0, max_y());
+    // The cell is clamped before it becomes units: a far-off report must not
+    // overflow the product.
+    m.x = clamp(col, 0, max_x() / 8) * 8;
+    m.y = clamp(row, 0, max_y() / 8) * 8;
     set_buttons(m, buttons);
     s.fruitless_turns = 0;
     s.delay_ticks_in_a_row = 0;
@@ -69,6 +72,8 @@ void pc_input_mouse(int row, int col, int buttons, bool motion) {
     PcState& s = pc_state();
     PcMouse& m = s.mouse;
     if (!m.installed) return;
+    row = clamp(row, 0, KEYDEC_CELL_MAX);  // before the differences below
+    col = clamp(col, 0, KEYDEC_CELL_MAX);
     if (motion && m.term_row >= 0) {
         m.x = clamp(m.x + (col - m.term_col) * 8, 0, max_x());
         m.y = clamp(m.y + (row - m.term_row) * 8, 0, max_y());

@@ -48,6 +48,9 @@ bool term_load_strings(const char* prog) {
         std::fprintf(stderr, "%s: TERM is not set, so the terminal type is unknown\n", prog);
         return false;
     }
+    // setupterm loads a new description beside any earlier one and forgets
+    // that: give back the one an earlier open (or failed open) loaded.
+    if (cur_term != nullptr) del_curterm(cur_term);
     if (setupterm(nullptr, 1, &err) != OK) {
         std::fprintf(stderr, "%s: terminal type '%s' is not known here\n", prog, name);
         return false;

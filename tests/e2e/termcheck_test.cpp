@@ -5,11 +5,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "tests/e2e/support/process.h"
 #include "tests/e2e/support/tmux.h"
 
@@ -143,6 +146,26 @@ TEST_F(Termcheck, KeysArriveAsTheirCodes) {
     // F10 ends it.
     tmux_send_keys(pane, {"F10"});
     expect_pane_restored(0);
+}
+
+// A lone Esc is the Esc key once the short wait for the rest of a sequence
+// (about 25 ms) is over: it shows well within 150 ms, send and screen reads
+// included. The best of three tries counts, so one late wake-up on a busy
+// machine does not fail it, while a slowed wait does.
+TEST_F(Termcheck, LoneEscArrivesPromptly) {
+    start("esc");
+    long long best_ms = -1;
+    for (int i = 0; i < 3; ++i) {
+        tmux_send_keys(pane, {"a"});
+        expect_key("a", key_char('a'));
+        auto sent = std::chrono::steady_clock::now();
+        tmux_send_keys(pane, {"Escape"});
+        ASSERT_TRUE(tmux_wait_text(pane, key_line(KEY_ESC), 3000)) << tmux_capture(pane);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - sent).count();
+        best_ms = best_ms < 0 ? ms : std::min<long long>(best_ms, ms);
+    }
+    EXPECT_LT(best_ms, 150) << "a lone Esc took " << best_ms << " ms at best";
 }
 
 TEST_F(Termcheck, ClickReportsItsCell) {

@@ -1,9 +1,33 @@
 #include "platform/keydecode.h"
+#include "platform/keycodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iomanip>
+#include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// Events compare and print field by field (ADL finds these for KeyEvent).
+bool operator==(const KeyEvent& a, const KeyEvent& b) {
+    return a.kind == b.kind && a.code == b.code && a.row == b.row && a.col == b.col &&
+           a.buttons == b.buttons && a.motion == b.motion;
+}
+
+void PrintTo(const KeyEvent& e, std::ostream* os) {
+    if (e.kind == KEYEV_KEY) {
+        *os << "key 0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+            << e.code << std::dec << std::setfill(' ');
+    } else if (e.kind == KEYEV_MOUSE) {
+        *os << "mouse row " << e.row << " col " << e.col << " buttons " << e.buttons
+            << (e.motion ? " moving" : "");
+    } else {
+        *os << "nothing";
+    }
+}
 
 namespace {
 
@@ -29,11 +53,31 @@ std::vector<uint16_t> keys(const std::string& bytes, unsigned char erase = 0x7F)
     return codes;
 }
 
+KeyEvent click(int row, int col) {
+    return KeyEvent{.kind = KEYEV_MOUSE, .row = row, .col = col, .buttons = 1};
+}
+
+KeyEvent key(uint16_t code) { return KeyEvent{.kind = KEYEV_KEY, .code = code}; }
+
+// Bytes as a C string literal would write them, for readable test output.
+std::string escaped(const std::string& bytes) {
+    std::ostringstream out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            out << c;
+        else
+            out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int{c};
+    }
+    return out.str();
+}
+
 struct Case {
     const char* what;
     std::string bytes;
     uint16_t code;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what << " \"" << escaped(c.bytes) << '"'; }
 
 // One key each: the byte string a terminal sends and the BIOS code it means.
 const Case kCases[] = {
@@ -126,10 +170,29 @@ const Case kCases[] = {
 
 TEST(KeyDecode, EveryKeyGivesItsCode) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::PrintToString(c));
         std::vector<uint16_t> got = keys(c.bytes);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], c.code) << std::hex << got[0];
+    }
+}
+
+// The modifier bits of kitty's and xterm's reports: meta (32) and super (8)
+// count as Alt, like Alt itself (2); caps lock (64) and num lock (128) do not
+// count at all.
+TEST(KeyDecode, ModifierBitsOfKeyReports) {
+    const Case cases[] = {
+        {"kitty meta-x", "\x1b[120;33u", KEY_ALT_X},
+        {"kitty super-x", "\x1b[120;9u", KEY_ALT_X},
+        {"kitty alt-x with num lock", "\x1b[120;131u", KEY_ALT_X},
+        {"modifyOtherKeys meta-x", "\x1b[27;33;120~", KEY_ALT_X},
+        {"modifyOtherKeys super-x", "\x1b[27;9;120~", KEY_ALT_X},
+        {"meta-Up", "\x1b[1;33A", KEY_ALT_UP},
+        {"kitty ctrl-r with caps and num lock", "\x1b[114;197u", KEY_CTRL_R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        EXPECT_EQ(keys(c.bytes), std::vector<uint16_t>{c.code});
     }
 }
 
@@ -255,6 +318,93 @@ TEST(KeyDecode, EndlessSequenceDoesNotStallTheDecoder) {
     EXPECT_EQ(ev.back().code, 0x4800);
 }
 
+// A random stream of pieces a terminal sends (sequence starts, parameters,
+// finals, UTF-8 bytes, control bytes, long runs of parameters) and of whole
+// keys and mouse reports. The same seed gives the same stream.
+std::string random_stream(uint32_t seed, size_t length) {
+    static const char* const kPieces[] = {
+        "\x1b", "\x1b", "\x1b[", "\x1bO", "[", "O", "<", "?", ">", ";", ":", " ",
+        "0", "1", "2", "5", "9", "27", "13", "120", "A", "C", "M", "m", "u", "~",
+        "P", "x", "a", "Z", "\r", "\t", "\x7f", "\x08", "\x01", "\xc3", "\xa9", "\xe2",
+        "\x94", "\x80", "\xff", "\x1b[[A", "\x1bOx", "\x1b[1;5C", "\x1b[<0;11;4M",
+        "\x1b[<35;40;12M", "\x1b[M !!", "\x1b[97;1:3u", "\x1b[27;5;13~"};
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < length) {
+        auto r = static_cast<uint32_t>(rng());
+        if (r % 16 == 0) {  // a run of parameters near or beyond the length limits
+            s += r % 32 == 0 ? "\x1bO" : "\x1b[";
+            s += std::string(8 + rng() % 80, "0123456789;:"[rng() % 12]);
+        } else {
+            s += kPieces[r / 16 % (sizeof kPieces / sizeof kPieces[0])];
+        }
+    }
+    return s;
+}
+
+// Feeds bytes in the pieces given (sizes, repeated), as reads would bring
+// them, decoding after each; then the input goes quiet.
+std::vector<KeyEvent> decode_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    keydec_add_string(&d, "\x1b[[A", KEY_F1);
+    keydec_add_string(&d, "\x1bOx", KEY_F10);
+    std::vector<KeyEvent> out;
+    KeyEvent ev;
+    size_t at = 0;
+    for (size_t i = 0; at < bytes.size(); ++i) {
+        size_t n = std::min(sizes[i % sizes.size()], bytes.size() - at);
+        n = keydec_feed(&d, reinterpret_cast<const unsigned char*>(bytes.data()) + at, n);
+        at += n;
+        while (keydec_next(&d, &ev, false)) out.push_back(ev);
+    }
+    while (keydec_next(&d, &ev, true)) out.push_back(ev);
+    EXPECT_FALSE(keydec_pending(&d));
+    return out;
+}
+
+// The first event where two lists differ (the lists are long).
+void expect_same_events(const std::vector<KeyEvent>& got, const std::vector<KeyEvent>& want,
+                        const char* how) {
+    auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    if (g == got.end() && w == want.end()) return;
+    ADD_FAILURE() << how << ": event " << (w - want.begin()) << " is "
+                  << (g == got.end() ? "missing" : testing::PrintToString(*g)) << ", whole gives "
+                  << (w == want.end() ? "nothing" : testing::PrintToString(*w));
+}
+
+TEST(KeyDecode, OverlongSequenceIsDroppedUpToItsFinal) {
+    const std::string runs[] = {"\x1b[" + std::string(80, '1') + "A", "\x1bO" + std::string(30, '5') + "P"};
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run.substr(0, 2));
+        for (size_t piece : {run.size() + 1, size_t{1}, size_t{5}}) {
+            SCOPED_TRACE(piece);
+            std::vector<KeyEvent> got = decode_in_pieces(run + "b", {piece});
+            EXPECT_EQ(got, std::vector<KeyEvent>{key(key_char('b'))});
+        }
+    }
+    // Cut off, then quiet: what is typed next is keys again.
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b[" + std::string(70, '1'), false).empty());
+    EXPECT_TRUE(keydec_pending(&d));
+    EXPECT_TRUE(decode(&d, "", true).empty());
+    EXPECT_FALSE(keydec_pending(&d));
+    EXPECT_EQ(decode(&d, "5", false), std::vector<KeyEvent>{key(key_char('5'))});
+}
+
+// How a stream decodes must not depend on where the terminal's reads split it.
+TEST(KeyDecode, SplitsDoNotChangeTheKeys) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string stream = random_stream(seed, 3000);
+        std::vector<KeyEvent> whole = decode_in_pieces(stream, {stream.size()});
+        ASSERT_FALSE(whole.empty());
+        expect_same_events(decode_in_pieces(stream, {1}), whole, "byte by byte");
+        expect_same_events(decode_in_pieces(stream, {3, 7, 1, 64, 2, 13}), whole, "uneven pieces");
+    }
+}
+
 TEST(KeyDecode, TerminalKeyStringsWinAndMayWait) {
     KeyDecoder d;
     keydec_init(&d, 0x7F);
@@ -297,6 +447,38 @@ TEST(KeyDecode, SgrMouseClicksDragsAndMotion) {
         EXPECT_EQ(ev[i].col, want[i].col);
         EXPECT_EQ(ev[i].buttons, want[i].buttons);
         EXPECT_EQ(ev[i].motion, want[i].motion);
+    }
+}
+
+// Mouse reports at the limits: what comes out, if anything.
+struct MouseCase {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyEvent> want;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.what << " \"" << escaped(c.bytes) << '"';
+}
+
+TEST(KeyDecode, MouseReportsAtTheLimits) {
+    const int edge = KEYDEC_CELL_MAX - 1;
+    const MouseCase cases[] = {
+        {"column beyond any terminal", "\x1b[<0;999999999;5M", {click(4, edge)}},
+        {"row beyond any terminal", "\x1b[<0;5;70000M", {click(edge, 4)}},
+        {"largest terminal cell", "\x1b[<0;65535;65535M", {click(edge, edge)}},
+        {"wheel far off", "\x1b[<64;999999999;999999999M", {key(KEY_UP)}},
+        {"column 0 is no cell", "\x1b[<0;0;5M", {}},
+        {"empty button field", "\x1b[<;5;5M", {}},
+        {"empty button field, release", "\x1b[<;5;5m", {}},
+        {"empty row field", "\x1b[<0;5;M", {}},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        KeyDecoder d;
+        keydec_init(&d, 0x7F);
+        EXPECT_EQ(decode(&d, c.bytes), c.want);
+        EXPECT_FALSE(keydec_pending(&d));
     }
 }
 

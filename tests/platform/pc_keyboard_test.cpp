@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/frontend.h"
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 
 namespace {
@@ -72,6 +73,24 @@ TEST_F(PcKeyboard, FullBufferDropsTheKeyAndBeeps) {
     pc_type_key(0x011B);
     EXPECT_EQ(pc_keys_waiting(), 256);
     EXPECT_EQ(pc_bell_count(), 1);
+}
+
+// The buffer is a ring. After some 255 keys typed and read, keys typed ahead
+// cross its end (first, second or third of them): they still come out in order.
+TEST_F(PcKeyboard, TypeAheadAcrossTheBufferEndStaysInOrder) {
+    const uint16_t ahead[] = {KEY_F1, key_char('b'), KEY_ESC};
+    for (int read_before : {253, 254, 255, 256}) {
+        SCOPED_TRACE(read_before);
+        pc_reset();
+        for (int i = 0; i < read_before; ++i) {
+            pc_type_key(key_char('a'));
+            ASSERT_EQ(bios_read(), key_char('a'));
+        }
+        for (uint16_t k : ahead) pc_type_key(k);
+        EXPECT_EQ(pc_keys_waiting(), 3);
+        for (uint16_t k : ahead) EXPECT_EQ(bios_read(), k);
+        EXPECT_EQ(pc_keys_waiting(), 0);
+    }
 }
 
 // An idle loop as the key reader runs it: hook, then one idle wait, until a

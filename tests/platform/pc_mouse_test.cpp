@@ -3,6 +3,9 @@
 // relative motion).
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <ostream>
+
 #include "platform/frontend.h"
 #include "platform/pc.h"
 
@@ -164,6 +167,46 @@ TEST_F(PcMouse, RelativeMotionIsClampedAtTheEdges) {
     PcRegs r = call(3);
     EXPECT_EQ(r.dx, 0);
     EXPECT_EQ(r.cx, 79 * 8 + 7);
+}
+
+// Reports far off the screen, as a hostile or broken terminal may send them:
+// the pointer stops at the edge (with no overflow on the way there).
+struct FarReport {
+    const char* what;
+    bool motion;      // a move from row 12, column 40; else a left click
+    int row, col;     // the terminal cell reported
+    int want_row, want_col;
+};
+
+void PrintTo(const FarReport& f, std::ostream* os) { *os << f.what; }
+
+TEST_F(PcMouse, FarOffReportsStopAtTheEdge) {
+    const FarReport cases[] = {
+        {"click far right", false, 4, 999999998, 4, 79},
+        {"click far down", false, 999999998, 10, 24, 10},
+        {"click at the largest int", false, INT_MAX, INT_MAX, 24, 79},
+        {"click at the smallest int", false, INT_MIN, INT_MIN, 0, 0},
+        {"move far right", true, 12, INT_MAX, 12, 79},
+        {"move far up and left", true, INT_MIN, INT_MIN, 0, 0},
+    };
+    for (const FarReport& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        pc_reset();
+        pc_mouse_install();
+        if (c.motion) {
+            pc_input_mouse(12, 40, 0, true);
+            pc_input_mouse(c.row, c.col, 0, true);
+        } else {
+            pc_input_mouse(c.row, c.col, 1, false);
+        }
+        PcRegs r = call(3);
+        EXPECT_EQ(r.dx / 8, c.want_row);
+        EXPECT_EQ(r.cx / 8, c.want_col);
+        EXPECT_EQ(r.bx, c.motion ? 0 : 1);
+    }
+    // The test seam's events take the same way.
+    pc_mouse_event(4, 999999998, 1);
+    EXPECT_EQ(call(3).cx / 8, 79);
 }
 
 TEST_F(PcMouse, ScheduledEventArrivesOnItsIdleTurn) {

@@ -1,6 +1,7 @@
 // The terminal front end on a pseudo-terminal: what it sends on the way in,
 // per frame and on the way out, and the modes it leaves behind.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -251,6 +252,28 @@ TEST(Terminal, ReopenedTerminalGetsTheWholeFrameAgain) {
     ASSERT_NE(m, std::string::npos);
     EXPECT_EQ(count(r.out.substr(0, m), "Q"), 1u);
     EXPECT_EQ(count(r.out.substr(m), "Q"), 1u) << "the same frame after reopening was not drawn";
+}
+
+// Each open loads the terminal's description (some 16 KB) again; unless the
+// one before is given back, every reopen loses that much. The child measures
+// its heap in use (the library's own caches grow a little at first, so the
+// bound is a quarter of the loss); in the sanitizer build LeakSanitizer also
+// fails its exit status.
+TEST(Terminal, ReopeningDoesNotGrowTheHeap) {
+    PtyRun r = run_on_pty([] {
+        auto open_and_close = [] {
+            if (!term_open(nullptr)) _exit(2);
+            term_close();
+        };
+        open_and_close();  // whatever is set up once for good
+        constexpr size_t kReopens = 16;
+        size_t before = mallinfo2().uordblks;
+        for (size_t i = 0; i < kReopens; ++i) open_and_close();
+        size_t after = mallinfo2().uordblks;
+        std::exit(after > before + kReopens * 4096 ? 3 : 0);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << "3: the heap grew; else see the leak report\n" << r.out;
 }
 
 TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
