@@ -1,13 +1,14 @@
-// The terminfo side of the terminal front end. The curses headers define many
-// short macros, so they stay inside this file.
+// The terminfo side of the terminal front end. term.h defines many short
+// macros, so it stays inside this file; curses.h is not needed and its KEY_*
+// macros would clash with the PC's key names.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keycodes.h"
 #include "platform/terminal_internal.h"
 
-// Last: these define macros such as `buttons` and `lines`.
-#include <curses.h>
+// Last: it defines macros such as `buttons` and `lines`.
 #include <term.h>
 
 namespace {
@@ -48,7 +49,7 @@ bool term_load_strings(const char* prog) {
         std::fprintf(stderr, "%s: TERM is not set, so the terminal type is unknown\n", prog);
         return false;
     }
-    if (setupterm(nullptr, 1, &err) != OK) {
+    if (setupterm(nullptr, 1, &err) != 0) {  // curses.h calls 0 OK
         std::fprintf(stderr, "%s: terminal type '%s' is not known here\n", prog, name);
         return false;
     }
@@ -100,15 +101,17 @@ void term_load_keys(KeyDecoder* d) {
         uint16_t code;
     };
     static const Named keys[] = {
-        {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
-        {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
-        {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcbt", 0x0F00},  {"kent", 0x1C0D},
-        {"kb2", 0x4C00},   {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},
-        {"kf4", 0x3E00},   {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},
-        {"kf8", 0x4200},   {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},
-        {"kf12", 0x8600},  {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300},
-        {"kRIT5", 0x7400}, {"kHOM5", 0x7700}, {"kEND5", 0x7500}, {"kPRV5", 0x8400},
-        {"kNXT5", 0x7600},
+        {"kcuu1", KEY_UP},         {"kcud1", KEY_DOWN},         {"kcub1", KEY_LEFT},
+        {"kcuf1", KEY_RIGHT},      {"khome", KEY_HOME},         {"kend", KEY_END},
+        {"kpp", KEY_PGUP},         {"knp", KEY_PGDN},           {"kich1", KEY_INS},
+        {"kdch1", KEY_DEL},        {"kcbt", KEY_SHIFT_TAB},     {"kent", KEY_ENTER},
+        {"kb2", KEY_KP_5},         {"kf1", KEY_F1},             {"kf2", KEY_F2},
+        {"kf3", KEY_F3},           {"kf4", KEY_F4},             {"kf5", KEY_F5},
+        {"kf6", KEY_F6},           {"kf7", KEY_F7},             {"kf8", KEY_F8},
+        {"kf9", KEY_F9},           {"kf10", KEY_F10},           {"kf11", KEY_F11},
+        {"kf12", KEY_F12},         {"kUP5", KEY_CTRL_UP},       {"kDN5", KEY_CTRL_DOWN},
+        {"kLFT5", KEY_CTRL_LEFT},  {"kRIT5", KEY_CTRL_RIGHT},   {"kHOM5", KEY_CTRL_HOME},
+        {"kEND5", KEY_CTRL_END},   {"kPRV5", KEY_CTRL_PGUP},    {"kNXT5", KEY_CTRL_PGDN},
     };
     for (const Named& k : keys) {
         std::string v = cap(k.name);
