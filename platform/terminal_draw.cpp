@@ -214,16 +214,8 @@ void term_query_size() {
 void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int cursor_col,
                   int cursor_kind) {
     if (!term.open || rows <= 0 || cols <= 0) return;
-    if (term_take_wakeup()) {
-        // Resized (or continued after a stop) since the last wait: start afresh.
-        term_query_size();
-        acs_off();
-        term.out += term.s.sgr0;
-        term.out += term.s.clear;
-        mark_all_unknown();
-        term.notice_shown = false;
-        term.shown_cursor_kind = -1;
-    }
+    // Resized (or continued after a stop) since the last wait: start afresh.
+    if (term_take_wakeup()) term_forget_screen();
     // Most waits show the same frame again: nothing to compare cell by cell.
     if (term.in_sync && rows == term.frame_rows && cols == term.frame_cols &&
         cursor_row == term.frame_cursor_row && cursor_col == term.frame_cursor_col &&
@@ -255,16 +247,19 @@ bool term_take_wakeup() {
     return true;
 }
 
-void term_redraw_all() {
+void term_forget_screen() {
     term_query_size();
-    if (!term.open) return;
     acs_off();
     term.out += term.s.sgr0;
     term.out += term.s.clear;
     mark_all_unknown();
     term.notice_shown = false;
-    if (term.shown_cursor_kind != 0) term.out += term.s.civis;
-    term.shown_cursor_kind = 0;
+    term.shown_cursor_kind = -1;
+}
+
+void term_redraw_all() {
+    if (!term.open) return;
+    term_forget_screen();
     if (term.frame_rows > 0) draw_frame();
     term_flush();
 }

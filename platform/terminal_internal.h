@@ -66,7 +66,10 @@ std::string term_color(bool fg, int ansi);
 std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
 
 // terminal_draw.cpp
-void term_redraw_all();        // after a resize or a clear: everything again
+// Clears the terminal and forgets what it showed (cells, pen, cursor), after
+// opening, a resize or a continue; the next frame is sent whole.
+void term_forget_screen();
+void term_redraw_all();        // forgets the screen and draws the last frame again
 // True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
 bool term_take_wakeup();
 void term_flush();             // writes term.out to the terminal
