@@ -312,10 +312,9 @@ void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, Key
     ev->motion = motion;
 }
 
-// CSI: ESC [ parameters intermediates final. Returns bytes used or 0.
-int decode_csi(KeyDecoder* d, KeyEvent* ev) {
-    const unsigned char* b = d->buf;
-    int n = d->len;
+// CSI: ESC [ parameters intermediates final, the n bytes at b. Returns bytes
+// used or 0.
+int decode_csi(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     int i = 2;
     while (i < n && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
     if (i == n) return n >= 64 ? n : 0;  // no final byte after 64: noise
@@ -359,6 +358,9 @@ int decode_csi(KeyDecoder* d, KeyEvent* ev) {
     case 'a': case 'b': case 'c': case 'd':  // rxvt Shift-arrows
         set_key(ev, special_code(letter_key(static_cast<unsigned char>(fin - 32)), MOD_SHIFT));
         break;
+    case '^': case '@':  // rxvt Ctrl and Ctrl+Shift with editing and function keys
+        set_key(ev, special_code(tilde_key(val(p, 0, 0)), MOD_CTRL));
+        break;
     default:
         set_key(ev, special_code(letter_key(fin), mods));
         break;
@@ -366,10 +368,8 @@ int decode_csi(KeyDecoder* d, KeyEvent* ev) {
     return used;
 }
 
-// SS3: ESC O [modifier] final.
-int decode_ss3(KeyDecoder* d, KeyEvent* ev) {
-    const unsigned char* b = d->buf;
-    int n = d->len;
+// SS3: ESC O [modifier] final, the n bytes at b.
+int decode_ss3(const unsigned char* b, int n, KeyEvent* ev) {
     int i = 2;
     while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
     if (i == n) return n >= 16 ? n : 0;
@@ -403,29 +403,81 @@ int decode_utf8(const unsigned char* b, int n, KeyEvent* ev) {
     return need;
 }
 
-// The terminal's own key strings: bytes used, 0 none, -1 a longer one may come.
-int match_strings(const KeyDecoder* d, KeyEvent* ev) {
+// rxvt's Shift with editing and function keys: ESC [ number $. Read as CSI,
+// the $ would be an intermediate byte waiting for a final that never comes.
+// Bytes used, or -1 when b is not that.
+int decode_rxvt_shift(const unsigned char* b, int n, KeyEvent* ev) {
+    int i = 2, number = 0;
+    while (i < n && i < 5 && b[i] >= '0' && b[i] <= '9') number = number * 10 + (b[i++] - '0');
+    if (i == 2 || i >= n || b[i] != '$') return -1;
+    set_key(ev, special_code(tilde_key(number), MOD_SHIFT));
+    return i + 1;
+}
+
+// The terminal's own key strings at b: bytes used, 0 none, -1 a longer one
+// may come.
+int match_strings(const KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     bool partial = false;
     for (int i = 0; i < d->nstrings; ++i) {
         const KeyString& k = d->strings[i];
         int len = static_cast<int>(std::strlen(k.seq));
-        if (d->len >= len) {
-            if (std::memcmp(d->buf, k.seq, static_cast<size_t>(len)) == 0) {
+        if (n >= len) {
+            if (std::memcmp(b, k.seq, static_cast<size_t>(len)) == 0) {
                 set_key(ev, k.code);
                 return len;
             }
-        } else if (std::memcmp(d->buf, k.seq, static_cast<size_t>(d->len)) == 0) {
+        } else if (std::memcmp(b, k.seq, static_cast<size_t>(n)) == 0) {
             partial = true;
         }
     }
     return partial ? -1 : 0;
 }
 
-int decode_one(KeyDecoder* d, KeyEvent* ev) {
-    const unsigned char* b = d->buf;
-    int m = match_strings(d, ev);
+// A key sequence at b (one of the terminal's strings, CSI or SS3): bytes
+// used, 0 while it may still grow, -1 when b starts none.
+int decode_sequence(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
+    int m = match_strings(d, b, n, ev);
     if (m > 0) return m;
     if (m < 0) return 0;
+    if (b[0] != ESC) return -1;
+    if (n == 1) return 0;
+    if (b[1] == '[') {
+        int r = decode_rxvt_shift(b, n, ev);
+        return r > 0 ? r : decode_csi(d, b, n, ev);
+    }
+    if (b[1] == 'O') return decode_ss3(b, n, ev);
+    return -1;
+}
+
+// The Alt form of a key read without Alt.
+uint16_t alt_of(uint16_t code) {
+    for (const SpecialRow& r : kSpecial)
+        if (code == r.plain || code == r.shift || code == r.ctrl || code == r.alt) return r.alt;
+    return alt_code(static_cast<unsigned char>(code & 0xFF));
+}
+
+// Esc, then a whole key sequence in the same breath: Alt with that key, as
+// rxvt sends Alt-F4 or Alt-Up. Anything else after the Esc (a mouse report,
+// a letter, an unknown sequence) leaves the Esc a key of its own.
+int decode_esc_prefixed(KeyDecoder* d, KeyEvent* ev) {
+    const unsigned char* rest = d->buf + 1;
+    int n = d->len - 1;
+    bool mouse = n >= 3 && rest[1] == '[' && (rest[2] == '<' || rest[2] == 'M');
+    KeyEvent key;
+    int used = mouse ? -1 : decode_sequence(d, rest, n, &key);
+    if (used == 0) return 0;  // the rest may still come; the timeout decides
+    if (used < 0 || key.kind != KEYEV_KEY) {
+        set_key(ev, KEY_ESC);
+        return 1;
+    }
+    set_key(ev, alt_of(key.code));
+    return used + 1;
+}
+
+int decode_one(KeyDecoder* d, KeyEvent* ev) {
+    const unsigned char* b = d->buf;
+    int used = decode_sequence(d, b, d->len, ev);
+    if (used >= 0) return used;
     if (b[0] != ESC) {
         if (b[0] < 0x80) {
             set_key(ev, byte_code(b[0], d->erase));
@@ -433,10 +485,8 @@ int decode_one(KeyDecoder* d, KeyEvent* ev) {
         }
         return decode_utf8(b, d->len, ev);
     }
-    if (d->len == 1) return 0;
     unsigned char c = b[1];
-    if (c == '[') return decode_csi(d, ev);
-    if (c == 'O') return decode_ss3(d, ev);
+    if (c == ESC) return decode_esc_prefixed(d, ev);
     if (c >= 0x20 && c < 0x7F) {
         set_key(ev, alt_code(c));
         return 2;

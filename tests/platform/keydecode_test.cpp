@@ -122,6 +122,15 @@ const Case kCases[] = {
     {"e acute", "\xc3\xa9", 0x0082},
     {"pound sign", "\xc2\xa3", 0x009C},
     {"box line typed", "\xe2\x94\x80", 0x00C4},
+    {"rxvt Alt-F4", "\x1b\x1b[14~", key_alt_fn(4)},
+    {"rxvt Alt-Up", "\x1b\x1b[A", KEY_ALT_UP},
+    {"rxvt Alt-Ctrl-Left", "\x1b\x1bOd", KEY_ALT_LEFT},
+    {"Esc before xterm Alt-Up stays Alt-Up", "\x1b\x1b[1;3A", KEY_ALT_UP},
+    {"rxvt Ctrl-F1", "\x1b[11^", key_ctrl_fn(1)},
+    {"rxvt Ctrl-Shift-F12", "\x1b[24@", key_ctrl_fn(12)},
+    {"rxvt Ctrl-Del", "\x1b[3^", KEY_CTRL_DEL},
+    {"rxvt Shift-F11", "\x1b[23$", key_shift_fn(11)},
+    {"rxvt Shift-Home", "\x1b[7$", KEY_HOME},
     {"wheel up", "\x1b[<64;5;5M", KEY_UP},
     {"wheel down", "\x1b[<65;5;5M", KEY_DOWN},
 };
@@ -210,6 +219,47 @@ TEST(KeyDecode, EscThenLetterInTimeIsAlt) {
     std::vector<KeyEvent> ev = decode(&d, "x", false);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].code, KEY_ALT_X);
+}
+
+// Esc and a whole key sequence read together are Alt with that key (rxvt's
+// Alt-F4); the timeout keeps a typed Esc apart from the key after it.
+TEST(KeyDecode, EscBeforeASequence) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    EXPECT_TRUE(decode(&d, "\x1b[1", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "4~", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, key_alt_fn(4));
+
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    ev = decode(&d, "", true);  // nothing came in time: Esc
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, KEY_ESC);
+    ev = decode(&d, "\x1b[A", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, KEY_UP);
+
+    // Esc, then what is no key sequence: Esc and the rest on its own.
+    EXPECT_EQ(keys("\x1b\x1bx"), (std::vector<uint16_t>{KEY_ESC, KEY_ALT_X}));
+    EXPECT_EQ(keys("\x1b\x1b[99z" "a"), (std::vector<uint16_t>{KEY_ESC, key_char('a')}));
+    ev = decode(&d, "\x1b\x1b[<0;11;4M", false);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].code, KEY_ESC);
+    EXPECT_EQ(ev[1].kind, KEYEV_MOUSE);
+    EXPECT_EQ(ev[1].buttons, 1);
+}
+
+// rxvt's $ (Shift) reads like a CSI intermediate byte; it must end the key,
+// also when it comes in a read of its own.
+TEST(KeyDecode, RxvtShiftSplitAcrossReads) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b[23", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "$a", false);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].code, key_shift_fn(11));
+    EXPECT_EQ(ev[1].code, key_char('a'));
 }
 
 TEST(KeyDecode, SequenceSplitAcrossReads) {
