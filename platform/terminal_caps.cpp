@@ -40,6 +40,28 @@ std::string param(const std::string& fmt, int a, int b) {
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
+// Function keys past F12 in a description are F1..F12 with modifiers, laid
+// out one of two ways. xterm's, which st, kitty and tmux follow, gives each
+// modifier twelve: kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl+Shift, kf49-60
+// Alt, kf61-63 Alt+Shift. rxvt's and the Linux console's start at Shift-F3,
+// since their Shift-F1 and Shift-F2 send F11 and F12: kf13-22 Shift-F3..F12,
+// kf23-34 Ctrl-F1..F12, kf35-44 Ctrl+Shift-F3..F12. The BIOS has no
+// Ctrl+Shift or Alt+Shift codes: Ctrl and Alt win, as in the decoder.
+uint16_t modified_fn(int n, bool xterm_layout) {
+    if (xterm_layout) {
+        int f = (n - 13) % 12 + 1;
+        switch ((n - 13) / 12) {
+        case 0: return key_shift_fn(f);
+        case 1: case 2: return key_ctrl_fn(f);
+        default: return key_alt_fn(f);
+        }
+    }
+    if (n <= 22) return key_shift_fn(n - 10);
+    if (n <= 34) return key_ctrl_fn(n - 22);
+    if (n <= 44) return key_ctrl_fn(n - 32);
+    return 0;
+}
+
 }  // namespace
 
 bool term_load_strings(const char* prog) {
@@ -117,4 +139,25 @@ void term_load_keys(KeyDecoder* d) {
         std::string v = cap(k.name);
         if (v.size() >= 2) keydec_add_string(d, v.c_str(), k.code);
     }
+    // xterm's layout is the one whose strings carry a modifier (CSI 1;2P).
+    bool xterm_layout = cap("kf13").find(';') != std::string::npos;
+    for (int n = 13; n <= 63; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "kf%d", n);
+        std::string v = cap(name);
+        uint16_t code = modified_fn(n, xterm_layout);
+        if (v.size() >= 2 && code != 0) keydec_add_string(d, v.c_str(), code);
+    }
+}
+
+bool term_load_keys_of(const char* name, KeyDecoder* d) {
+    TERMINAL* in_use = cur_term;
+    int err = 0;
+    bool known = setupterm(name, 1, &err) == 0;
+    if (known) {
+        term_load_keys(d);
+        del_curterm(cur_term);
+    }
+    set_curterm(in_use);
+    return known;
 }

@@ -61,6 +61,10 @@ extern volatile sig_atomic_t term_woken;
 bool term_load_strings(const char* prog);  // false after one line on stderr
 int term_colors();
 void term_load_keys(KeyDecoder* d);
+// For tests: the key strings of terminal type name, loaded as term_open loads
+// the current terminal's, leaving that one in place. False when the type is
+// not known here.
+bool term_load_keys_of(const char* name, KeyDecoder* d);
 std::string term_cup(int row, int col);
 std::string term_color(bool fg, int ansi);
 std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
