@@ -114,6 +114,15 @@ void mark_all_unknown() {
     term.at_row = term.at_col = -1;
 }
 
+// A hidden cursor waits at the top-left cell: xterm, shrunk while the cursor
+// sits on a row it loses, scrolls the shell's saved screen too, and the text
+// above the prompt is gone when the program ends.
+void park_cursor() {
+    if (term.at_row == 0 && term.at_col == 0) return;
+    term.out += term_cup(0, 0);
+    term.at_row = term.at_col = 0;
+}
+
 bool too_small() { return term.rows < term.frame_rows || term.cols < term.frame_cols; }
 
 void draw_notice() {
@@ -134,6 +143,7 @@ void draw_notice() {
     if (term.shown_cursor_kind != 0) term.out += term.s.civis;
     term.shown_cursor_kind = 0;
     mark_all_unknown();
+    park_cursor();
     term.notice_shown = true;
 }
 
@@ -144,6 +154,7 @@ void set_cursor() {
     if (kind == 0) {
         if (term.shown_cursor_kind != 0) term.out += term.s.civis;
         term.shown_cursor_kind = 0;
+        park_cursor();
         return;
     }
     if (term.at_row != row || term.at_col != col) {
