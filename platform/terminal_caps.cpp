@@ -81,6 +81,7 @@ bool term_load_strings(const char* prog) {
         std::fprintf(stderr, "%s: terminal type '%s' cannot place the cursor\n", prog, name);
         return false;
     }
+    s.home = cap("home");
     s.smcup = cap("smcup");
     s.rmcup = cap("rmcup");
     s.smkx = cap("smkx");

@@ -119,7 +119,7 @@ void mark_all_unknown() {
 // above the prompt is gone when the program ends.
 void park_cursor() {
     if (term.at_row == 0 && term.at_col == 0) return;
-    term.out += term_cup(0, 0);
+    term.out += term.s.home.empty() ? term_cup(0, 0) : term.s.home;
     term.at_row = term.at_col = 0;
 }
 

@@ -16,6 +16,7 @@ struct TermStrings {
     std::string smcup, rmcup, smkx, rmkx, civis, cnorm, cvvis, clear;
     std::string sgr0, bold, blink, rev, smul, smacs, rmacs, enacs, ss, se;
     std::string cup;          // the parameterised form, for term_cup
+    std::string home;         // to the top-left cell; shorter than cup there
     std::string setaf, setab; // parameterised
     std::string acsc;         // pairs: VT100 letter, terminal's character
     bool auto_wrap_glitch = false;  // am without xenl: the last cell scrolls

@@ -240,7 +240,7 @@ TEST(Terminal, HiddenCursorWaitsAtTopLeft) {
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     std::vector<std::string> seg = segments(r.out);
     ASSERT_EQ(seg.size(), 4u);
-    const std::string park = "\x1b[1;1H";
+    const std::string park = "\x1b[H";  // xterm's home
     EXPECT_TRUE(ends_with(seg[0], park)) << seg[0].substr(seg[0].size() - 20);
     EXPECT_NE(seg[1].find('Y'), std::string::npos) << seg[1];
     EXPECT_EQ(seg[1].find(park), std::string::npos) << seg[1];
