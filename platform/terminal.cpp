@@ -235,7 +235,7 @@ bool term_open(TermCaps* caps) {
 
     term.open = true;
     term.out = in;
-    term.acs_on = false;  // smcup leaves the line-drawing set off
+    term.acs_on = false;  // the way out of an earlier open switched it off
     term_forget_screen();
     term.shown_cursor_kind = 0;  // hidden on the way in
     term_flush();
