@@ -127,6 +127,14 @@ inline constexpr uint16_t KEY_KP_STAR = 0x372A;
 inline constexpr uint16_t KEY_KP_PLUS = 0x4E2B;
 inline constexpr uint16_t KEY_KP_MINUS = 0x4A2D;
 inline constexpr uint16_t KEY_KP_SLASH = 0x352F;
+inline constexpr uint16_t KEY_CTRL_KP_STAR = 0x9600;
+inline constexpr uint16_t KEY_CTRL_KP_PLUS = 0x9000;
+inline constexpr uint16_t KEY_CTRL_KP_MINUS = 0x8E00;
+inline constexpr uint16_t KEY_CTRL_KP_SLASH = 0x9500;
+inline constexpr uint16_t KEY_ALT_KP_STAR = 0x3700;
+inline constexpr uint16_t KEY_ALT_KP_PLUS = 0x4E00;
+inline constexpr uint16_t KEY_ALT_KP_MINUS = 0x4A00;
+inline constexpr uint16_t KEY_ALT_KP_SLASH = 0xA400;
 
 inline constexpr uint16_t KEY_F1 = key_fn(1);
 inline constexpr uint16_t KEY_F2 = key_fn(2);

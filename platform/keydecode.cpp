@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 namespace {
 
@@ -12,23 +13,6 @@ constexpr unsigned char ESC = 0x1B;
 constexpr int CSI_MAX = 64, SS3_MAX = 16;
 enum Skip { SKIP_NONE, SKIP_CSI, SKIP_SS3 };
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;
-
-// US-layout scan codes of the ASCII characters 0x20-0x7E.
-constexpr uint8_t kScan[95] = {
-    0x39,                                                        // space
-    0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09,  // ! " # $ % & ' ( ) *
-    0x0D, 0x33, 0x0C, 0x34, 0x35,                                // + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,  // 0-9
-    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                    // : ; < = > ? @
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,  // A-J
-    0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14,  // K-T
-    0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,                          // U-Z
-    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                          // [ \ ] ^ _ `
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,  // a-j
-    0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14,  // k-t
-    0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,                          // u-z
-    0x1A, 0x2B, 0x1B, 0x29,                                      // { | } ~
-};
 
 // Keys that are not characters, and the codes the BIOS gives for them plain,
 // with Shift, with Ctrl and with Alt (0: the BIOS has no code, key dropped).
@@ -45,45 +29,47 @@ struct SpecialRow {
     uint16_t plain, shift, ctrl, alt;
 };
 
+// A function key's row: the BIOS moves it by Shift, Ctrl and Alt.
+constexpr SpecialRow fn_row(int n) {
+    return {key_fn(n), key_shift_fn(n), key_ctrl_fn(n), key_alt_fn(n)};
+}
+
+// A keypad digit with Num Lock: the scan code of the cursor key it shares,
+// with the digit.
+constexpr SpecialRow kp_digit(uint16_t key, char digit) {
+    auto code = static_cast<uint16_t>(key | static_cast<unsigned char>(digit));
+    return {code, code, 0, 0};
+}
+
 constexpr SpecialRow kSpecial[SK_NONE] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800},  // up
-    {0x5000, 0x5000, 0x9100, 0xA000},  // down
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // left
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // right
-    {0x4700, 0x4700, 0x7700, 0x9700},  // home
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // end
-    {0x4900, 0x4900, 0x8400, 0x9900},  // page up
-    {0x5100, 0x5100, 0x7600, 0xA100},  // page down
-    {0x5200, 0x5200, 0x9200, 0xA200},  // insert
-    {0x5300, 0x5300, 0x9300, 0xA300},  // delete
-    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00},
-    {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00},
-    {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00},
-    {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000},
-    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
-    {0x0F09, 0x0F00, 0x9400, 0xA500},  // tab
-    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},  // enter
-    {0x011B, 0x011B, 0x011B, 0x0100},  // esc
-    {0x0E08, 0x0E08, 0x0E7F, 0x0E00},  // backspace
-    {0x4C00, 0x4C00, 0x8F00, 0x0000},  // keypad 5 without num lock
-    {0x532E, 0x532E, 0x0000, 0x0000},  // keypad .
-    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},  // keypad enter
-    {0x372A, 0x372A, 0x9600, 0x3700},  // keypad *
-    {0x4E2B, 0x4E2B, 0x9000, 0x4E00},  // keypad +
-    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00},  // keypad -
-    {0x352F, 0x352F, 0x9500, 0xA400},  // keypad /
-    {0x0D3D, 0x0D3D, 0x0000, 0x8300},  // keypad =
-    {0x5230, 0x5230, 0, 0}, {0x4F31, 0x4F31, 0, 0}, {0x5032, 0x5032, 0, 0},
-    {0x5133, 0x5133, 0, 0}, {0x4B34, 0x4B34, 0, 0}, {0x4C35, 0x4C35, 0, 0},
-    {0x4D36, 0x4D36, 0, 0}, {0x4737, 0x4737, 0, 0}, {0x4838, 0x4838, 0, 0},
-    {0x4939, 0x4939, 0, 0},
+    {KEY_UP, KEY_UP, KEY_CTRL_UP, KEY_ALT_UP},
+    {KEY_DOWN, KEY_DOWN, KEY_CTRL_DOWN, KEY_ALT_DOWN},
+    {KEY_LEFT, KEY_LEFT, KEY_CTRL_LEFT, KEY_ALT_LEFT},
+    {KEY_RIGHT, KEY_RIGHT, KEY_CTRL_RIGHT, KEY_ALT_RIGHT},
+    {KEY_HOME, KEY_HOME, KEY_CTRL_HOME, KEY_ALT_HOME},
+    {KEY_END, KEY_END, KEY_CTRL_END, KEY_ALT_END},
+    {KEY_PGUP, KEY_PGUP, KEY_CTRL_PGUP, KEY_ALT_PGUP},
+    {KEY_PGDN, KEY_PGDN, KEY_CTRL_PGDN, KEY_ALT_PGDN},
+    {KEY_INS, KEY_INS, KEY_CTRL_INS, KEY_ALT_INS},
+    {KEY_DEL, KEY_DEL, KEY_CTRL_DEL, KEY_ALT_DEL},
+    fn_row(1), fn_row(2), fn_row(3), fn_row(4), fn_row(5), fn_row(6),
+    fn_row(7), fn_row(8), fn_row(9), fn_row(10), fn_row(11), fn_row(12),
+    {KEY_TAB, KEY_SHIFT_TAB, KEY_CTRL_TAB, KEY_ALT_TAB},
+    {KEY_ENTER, KEY_ENTER, KEY_CTRL_ENTER, KEY_ALT_ENTER},
+    {KEY_ESC, KEY_ESC, KEY_ESC, KEY_ALT_ESC},
+    {KEY_BACKSPACE, KEY_BACKSPACE, KEY_CTRL_BACKSPACE, KEY_ALT_BACKSPACE},
+    {KEY_KP_5, KEY_KP_5, KEY_CTRL_KP_5, 0},  // keypad 5 without Num Lock
+    {KEY_KP_DOT, KEY_KP_DOT, 0, 0},
+    {KEY_ENTER, KEY_ENTER, KEY_CTRL_ENTER, KEY_ALT_ENTER},  // keypad Enter
+    {KEY_KP_STAR, KEY_KP_STAR, KEY_CTRL_KP_STAR, KEY_ALT_KP_STAR},
+    {KEY_KP_PLUS, KEY_KP_PLUS, KEY_CTRL_KP_PLUS, KEY_ALT_KP_PLUS},
+    {KEY_KP_MINUS, KEY_KP_MINUS, KEY_CTRL_KP_MINUS, KEY_ALT_KP_MINUS},
+    {KEY_KP_SLASH, KEY_KP_SLASH, KEY_CTRL_KP_SLASH, KEY_ALT_KP_SLASH},
+    {key_char('='), key_char('='), 0, key_alt('=')},  // keypad =
+    kp_digit(KEY_INS, '0'), kp_digit(KEY_END, '1'), kp_digit(KEY_DOWN, '2'),
+    kp_digit(KEY_PGDN, '3'), kp_digit(KEY_LEFT, '4'), kp_digit(KEY_KP_5, '5'),
+    kp_digit(KEY_RIGHT, '6'), kp_digit(KEY_HOME, '7'), kp_digit(KEY_UP, '8'),
+    kp_digit(KEY_PGUP, '9'),
 };
 
 uint16_t special_code(int sk, int mods) {
@@ -95,41 +81,46 @@ uint16_t special_code(int sk, int mods) {
     return r.plain;
 }
 
-uint16_t make(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+// The character Shift gives on the US key of c (kitty reports the base key),
+// and back.
+constexpr char kShiftPairs[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\",<.>/?`~";
 
-// The character Shift gives on the US key of c (kitty reports the base key).
 unsigned char shifted(unsigned char c) {
-    static const char pairs[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\",<.>/?`~";
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    for (int i = 0; pairs[i]; i += 2)
-        if (static_cast<unsigned char>(pairs[i]) == c) return static_cast<unsigned char>(pairs[i + 1]);
+    for (int i = 0; kShiftPairs[i]; i += 2)
+        if (static_cast<unsigned char>(kShiftPairs[i]) == c) return static_cast<unsigned char>(kShiftPairs[i + 1]);
+    return c;
+}
+
+unsigned char unshifted(unsigned char c) {
+    for (int i = 0; kShiftPairs[i]; i += 2)
+        if (static_cast<unsigned char>(kShiftPairs[i + 1]) == c) return static_cast<unsigned char>(kShiftPairs[i]);
     return c;
 }
 
 uint16_t alt_code(unsigned char c) {
     if (c < 0x20 || c > 0x7E) return 0;
-    uint8_t scan = kScan[c - 0x20];
-    if (scan == 0x39) return 0x3920;
-    // The number row: Alt-1 .. Alt-0, Alt-minus, Alt-equals are 0x78 .. 0x83.
-    if (scan >= 0x02 && scan <= 0x0D) return make(static_cast<uint8_t>(scan + 0x76), 0);
-    return make(scan, 0);
+    if (c == ' ') return KEY_SPACE;
+    // Alt goes by the key, so Alt-! is Alt-1.
+    return key_alt(unshifted(c));
 }
 
 uint16_t ctrl_code(unsigned char c) {
     if (c < 0x20 || c > 0x7E) return 0;
     // Ctrl-J is how Ctrl-Enter is typed where the terminal cannot report it
     // (its byte LF); it stays Ctrl-Enter where the terminal names the key.
-    if (c == 'j' || c == 'J') return 0x1C0A;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return make(kScan[c - 0x20], static_cast<uint8_t>(c & 0x1F));
-    switch (kScan[c - 0x20]) {
-    case 0x1A: return 0x1A1B;  // [
-    case 0x1B: return 0x1B1D;  // ]
-    case 0x2B: return 0x2B1C;  // backslash
-    case 0x03: return 0x0300;  // 2 @
-    case 0x07: return 0x071E;  // 6 ^
-    case 0x0C: return 0x0C1F;  // - _
-    case 0x39: return 0x3920;  // space
+    if (c == 'j' || c == 'J') return KEY_CTRL_ENTER;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return key_ctrl(c);
+    // The other keys that have a control byte, whichever of their two
+    // characters was named.
+    switch (key_scan_code(c)) {
+    case key_scan_code('['): return key_ctrl('[');
+    case key_scan_code(']'): return key_ctrl(']');
+    case key_scan_code('\\'): return key_ctrl('\\');
+    case key_scan_code('@'): return key_ctrl('@');
+    case key_scan_code('^'): return key_ctrl('^');
+    case key_scan_code('_'): return key_ctrl('_');
+    case key_scan_code(' '): return KEY_SPACE;
     default: return 0;
     }
 }
@@ -151,20 +142,16 @@ uint16_t char_code(uint32_t cp, int mods) {
 
 uint16_t byte_code(unsigned char b, unsigned char erase) {
     switch (b) {
-    case 0x0D: return 0x1C0D;
-    case 0x0A: return 0x1C0A;
-    case 0x09: return 0x0F09;
-    case 0x1B: return 0x011B;
-    case 0x00: return 0x0300;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
+    case '\r': return KEY_ENTER;
+    case '\n': return KEY_CTRL_ENTER;
+    case '\t': return KEY_TAB;
+    case ESC: return KEY_ESC;
     default: break;
     }
-    if (b == erase) return 0x0E08;
-    if (b == 0x7F || b == 0x08) return 0x0E7F;
-    if (b < 0x1B) return make(kScan['a' - 0x20 + b - 1], b);
+    if (b == erase) return KEY_BACKSPACE;
+    if (b == 0x7F || b == '\b') return KEY_CTRL_BACKSPACE;
+    // The control byte of @, A..Z, backslash, ], ^ and _.
+    if (b < 0x20) return key_ctrl(static_cast<unsigned char>(b | 0x40));
     return keydec_ascii_code(b);
 }
 
@@ -309,7 +296,7 @@ int button_bit(int b) {
 void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, KeyEvent* ev) {
     if (b < 0 || x < 1 || y < 1) return;  // a field missing: no report
     if (b & 64) {  // wheel: scrolls like the arrow keys
-        if (!release) set_key(ev, (b & 1) ? 0x5000 : 0x4800);
+        if (!release) set_key(ev, (b & 1) ? KEY_DOWN : KEY_UP);
         return;
     }
     if (b & 128) return;  // buttons beyond the third
@@ -329,10 +316,9 @@ void mouse_event(KeyDecoder* d, int b, int x, int y, bool release, bool x10, Key
     ev->motion = motion;
 }
 
-// CSI: ESC [ parameters intermediates final. Returns bytes used or 0.
-int decode_csi(KeyDecoder* d, KeyEvent* ev) {
-    const unsigned char* b = d->buf;
-    int n = d->len;
+// CSI: ESC [ parameters intermediates final, the n bytes at b. Returns bytes
+// used or 0.
+int decode_csi(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     int i = 2;
     while (i < n && i < CSI_MAX && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
     if (i == CSI_MAX) {  // too long: drop it all, whatever the reads bring next
@@ -380,6 +366,9 @@ int decode_csi(KeyDecoder* d, KeyEvent* ev) {
     case 'a': case 'b': case 'c': case 'd':  // rxvt Shift-arrows
         set_key(ev, special_code(letter_key(static_cast<unsigned char>(fin - 32)), MOD_SHIFT));
         break;
+    case '^': case '@':  // rxvt Ctrl and Ctrl+Shift with editing and function keys
+        set_key(ev, special_code(tilde_key(val(p, 0, 0)), MOD_CTRL));
+        break;
     default:
         set_key(ev, special_code(letter_key(fin), mods));
         break;
@@ -387,10 +376,8 @@ int decode_csi(KeyDecoder* d, KeyEvent* ev) {
     return used;
 }
 
-// SS3: ESC O [modifier] final.
-int decode_ss3(KeyDecoder* d, KeyEvent* ev) {
-    const unsigned char* b = d->buf;
-    int n = d->len;
+// SS3: ESC O [modifier] final, the n bytes at b.
+int decode_ss3(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     int i = 2;
     while (i < n && i < SS3_MAX && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
     if (i == SS3_MAX) {
@@ -428,18 +415,30 @@ int decode_utf8(const unsigned char* b, int n, KeyEvent* ev) {
     return need;
 }
 
-// The terminal's own key strings: bytes used, 0 none, -1 a longer one may come.
-int match_strings(const KeyDecoder* d, KeyEvent* ev) {
+// rxvt's Shift with editing and function keys: ESC [ number $. Read as CSI,
+// the $ would be an intermediate byte waiting for a final that never comes.
+// Bytes used, or -1 when b is not that.
+int decode_rxvt_shift(const unsigned char* b, int n, KeyEvent* ev) {
+    int i = 2, number = 0;
+    while (i < n && i < 5 && b[i] >= '0' && b[i] <= '9') number = number * 10 + (b[i++] - '0');
+    if (i == 2 || i >= n || b[i] != '$') return -1;
+    set_key(ev, special_code(tilde_key(number), MOD_SHIFT));
+    return i + 1;
+}
+
+// The terminal's own key strings at b: bytes used, 0 none, -1 a longer one
+// may come.
+int match_strings(const KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     bool partial = false;
     for (int i = 0; i < d->nstrings; ++i) {
         const KeyString& k = d->strings[i];
         int len = static_cast<int>(std::strlen(k.seq));
-        if (d->len >= len) {
-            if (std::memcmp(d->buf, k.seq, static_cast<size_t>(len)) == 0) {
+        if (n >= len) {
+            if (std::memcmp(b, k.seq, static_cast<size_t>(len)) == 0) {
                 set_key(ev, k.code);
                 return len;
             }
-        } else if (std::memcmp(d->buf, k.seq, static_cast<size_t>(d->len)) == 0) {
+        } else if (std::memcmp(b, k.seq, static_cast<size_t>(n)) == 0) {
             partial = true;
         }
     }
@@ -457,15 +456,55 @@ int skip_rest(KeyDecoder* d) {
     return d->buf[i] >= 0x40 && d->buf[i] <= 0x7E ? i + 1 : i;
 }
 
+// A key sequence at b (one of the terminal's strings, CSI or SS3): bytes
+// used, 0 while it may still grow, -1 when b starts none.
+int decode_sequence(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
+    int m = match_strings(d, b, n, ev);
+    if (m > 0) return m;
+    if (m < 0) return 0;
+    if (b[0] != ESC) return -1;
+    if (n == 1) return 0;
+    if (b[1] == '[') {
+        int r = decode_rxvt_shift(b, n, ev);
+        return r > 0 ? r : decode_csi(d, b, n, ev);
+    }
+    if (b[1] == 'O') return decode_ss3(d, b, n, ev);
+    return -1;
+}
+
+// The Alt form of a key read without Alt.
+uint16_t alt_of(uint16_t code) {
+    for (const SpecialRow& r : kSpecial)
+        if (code == r.plain || code == r.shift || code == r.ctrl || code == r.alt) return r.alt;
+    return alt_code(static_cast<unsigned char>(code & 0xFF));
+}
+
+// Esc, then a whole key sequence in the same breath: Alt with that key, as
+// rxvt sends Alt-F4 or Alt-Up. Anything else after the Esc (a mouse report,
+// a letter, an unknown sequence) leaves the Esc a key of its own.
+int decode_esc_prefixed(KeyDecoder* d, KeyEvent* ev) {
+    const unsigned char* rest = d->buf + 1;
+    int n = d->len - 1;
+    bool mouse = n >= 3 && rest[1] == '[' && (rest[2] == '<' || rest[2] == 'M');
+    KeyEvent key;
+    int used = mouse ? -1 : decode_sequence(d, rest, n, &key);
+    if (used == 0) return 0;  // the rest may still come; the timeout decides
+    if (used < 0 || key.kind != KEYEV_KEY) {
+        set_key(ev, KEY_ESC);
+        return 1;
+    }
+    set_key(ev, alt_of(key.code));
+    return used + 1;
+}
+
 int decode_one(KeyDecoder* d, KeyEvent* ev) {
     if (d->skip) {
         int dropped = skip_rest(d);
         if (dropped > 0) return dropped;
     }
     const unsigned char* b = d->buf;
-    int m = match_strings(d, ev);
-    if (m > 0) return m;
-    if (m < 0) return 0;
+    int used = decode_sequence(d, b, d->len, ev);
+    if (used >= 0) return used;
     if (b[0] != ESC) {
         if (b[0] < 0x80) {
             set_key(ev, byte_code(b[0], d->erase));
@@ -473,23 +512,21 @@ int decode_one(KeyDecoder* d, KeyEvent* ev) {
         }
         return decode_utf8(b, d->len, ev);
     }
-    if (d->len == 1) return 0;
     unsigned char c = b[1];
-    if (c == '[') return decode_csi(d, ev);
-    if (c == 'O') return decode_ss3(d, ev);
+    if (c == ESC) return decode_esc_prefixed(d, ev);
     if (c >= 0x20 && c < 0x7F) {
         set_key(ev, alt_code(c));
         return 2;
     }
     uint16_t alt = 0;
-    if (c == 0x7F || c == 0x08) alt = special_code(SK_BKSP, MOD_ALT);
-    if (c == 0x0D) alt = special_code(SK_ENTER, MOD_ALT);
-    if (c == 0x09) alt = special_code(SK_TAB, MOD_ALT);
+    if (c == 0x7F || c == '\b') alt = special_code(SK_BKSP, MOD_ALT);
+    if (c == '\r') alt = special_code(SK_ENTER, MOD_ALT);
+    if (c == '\t') alt = special_code(SK_TAB, MOD_ALT);
     if (alt) {
         set_key(ev, alt);
         return 2;
     }
-    set_key(ev, 0x011B);  // Esc, then whatever follows on its own
+    set_key(ev, KEY_ESC);  // Esc, then whatever follows on its own
     return 1;
 }
 
@@ -501,7 +538,7 @@ int decode_forced(KeyDecoder* d, KeyEvent* ev) {
             set_key(ev, alt_code(b[1]));
             return 2;
         }
-        set_key(ev, 0x011B);
+        set_key(ev, KEY_ESC);
         return 1;
     }
     if (b[0] < 0x80) set_key(ev, byte_code(b[0], d->erase));
@@ -512,7 +549,7 @@ int decode_forced(KeyDecoder* d, KeyEvent* ev) {
 
 uint16_t keydec_ascii_code(unsigned char c) {
     if (c < 0x20 || c > 0x7E) return 0;
-    return make(kScan[c - 0x20], c);
+    return key_char(c);
 }
 
 void keydec_init(KeyDecoder* d, unsigned char erase) {

@@ -7,11 +7,13 @@
 // waits is then taken as typed keys.
 //
 // Understood: single bytes (control keys, the terminal's erase byte), UTF-8
-// characters that code page 437 has, Esc + key as Alt-key, CSI and SS3 cursor,
-// editing, keypad and function keys with xterm modifiers (CSI 1;5C), xterm
-// modifyOtherKeys (CSI 27;mod;code~), kitty's CSI code;mod u, SGR mouse
-// (CSI <b;x;yM and m) and the old X10 mouse report (CSI M bxy), and any key
-// strings the terminal's description adds (keydec_add_string).
+// characters that code page 437 has, Esc + key as Alt-key (a character, or a
+// whole key sequence as rxvt sends Alt-F4), CSI and SS3 cursor, editing,
+// keypad and function keys with xterm modifiers (CSI 1;5C) or rxvt's (CSI 3$,
+// CSI 3^, SS3 a), xterm modifyOtherKeys (CSI 27;mod;code~), kitty's CSI
+// code;mod u, SGR mouse (CSI <b;x;yM and m) and the old X10 mouse report
+// (CSI M bxy), and any key strings the terminal's description adds
+// (keydec_add_string).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +34,7 @@ constexpr int KEYDEC_BUF = 512;
 // No terminal has more rows or columns than this (its size is an unsigned
 // short); a mouse report beyond it is taken as being at it.
 constexpr int KEYDEC_CELL_MAX = 65535;
-constexpr int KEYDEC_MAX_STRINGS = 64;
+constexpr int KEYDEC_MAX_STRINGS = 128;  // xterm's description names about 85
 constexpr int KEYDEC_STRING_LEN = 24;
 
 struct KeyString {

@@ -223,7 +223,9 @@ bool term_open(TermCaps* caps) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    std::string in = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis + term.s.sgr0 + term.s.clear;
+    // The way in; clearing the screen is left to term_forget_screen, here and
+    // after a continue.
+    std::string in = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis;
     if (c.mouse) in += kProtocolsOn;
     resume_len = std::min(in.size(), sizeof resume_bytes);
     std::memcpy(resume_bytes, in.data(), resume_len);
@@ -233,14 +235,9 @@ bool term_open(TermCaps* caps) {
 
     term.open = true;
     term.out = in;
-    term.shown_cursor_kind = 0;
-    term.pen = -1;
-    term.acs_on = false;
-    term.at_row = term.at_col = -1;
-    term.notice_shown = false;
-    term_query_size();
-    term.shown.assign(term.shown.size(), kUnknown);
-    term.in_sync = false;
+    term.acs_on = false;  // the way out of an earlier open switched it off
+    term_forget_screen();
+    term.shown_cursor_kind = 0;  // hidden on the way in
     term_flush();
     return true;
 }

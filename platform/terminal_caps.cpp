@@ -1,13 +1,14 @@
-// The terminfo side of the terminal front end. The curses headers define many
-// short macros, so they stay inside this file.
+// The terminfo side of the terminal front end. term.h defines many short
+// macros, so it stays inside this file; curses.h is not needed and its KEY_*
+// macros would clash with the PC's key names.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keycodes.h"
 #include "platform/terminal_internal.h"
 
-// Last: these define macros such as `buttons` and `lines`.
-#include <curses.h>
+// Last: it defines macros such as `buttons` and `lines`.
 #include <term.h>
 
 namespace {
@@ -39,6 +40,28 @@ std::string param(const std::string& fmt, int a, int b) {
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
+// Function keys past F12 in a description are F1..F12 with modifiers, laid
+// out one of two ways. xterm's, which st, kitty and tmux follow, gives each
+// modifier twelve: kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl+Shift, kf49-60
+// Alt, kf61-63 Alt+Shift. rxvt's and the Linux console's start at Shift-F3,
+// since their Shift-F1 and Shift-F2 send F11 and F12: kf13-22 Shift-F3..F12,
+// kf23-34 Ctrl-F1..F12, kf35-44 Ctrl+Shift-F3..F12. The BIOS has no
+// Ctrl+Shift or Alt+Shift codes: Ctrl and Alt win, as in the decoder.
+uint16_t modified_fn(int n, bool xterm_layout) {
+    if (xterm_layout) {
+        int f = (n - 13) % 12 + 1;
+        switch ((n - 13) / 12) {
+        case 0: return key_shift_fn(f);
+        case 1: case 2: return key_ctrl_fn(f);
+        default: return key_alt_fn(f);
+        }
+    }
+    if (n <= 22) return key_shift_fn(n - 10);
+    if (n <= 34) return key_ctrl_fn(n - 22);
+    if (n <= 44) return key_ctrl_fn(n - 32);
+    return 0;
+}
+
 }  // namespace
 
 bool term_load_strings(const char* prog) {
@@ -51,7 +74,7 @@ bool term_load_strings(const char* prog) {
     // setupterm loads a new description beside any earlier one and forgets
     // that: give back the one an earlier open (or failed open) loaded.
     if (cur_term != nullptr) del_curterm(cur_term);
-    if (setupterm(nullptr, 1, &err) != OK) {
+    if (setupterm(nullptr, 1, &err) != 0) {  // curses.h calls 0 OK
         std::fprintf(stderr, "%s: terminal type '%s' is not known here\n", prog, name);
         return false;
     }
@@ -61,6 +84,7 @@ bool term_load_strings(const char* prog) {
         std::fprintf(stderr, "%s: terminal type '%s' cannot place the cursor\n", prog, name);
         return false;
     }
+    s.home = cap("home");
     s.smcup = cap("smcup");
     s.rmcup = cap("rmcup");
     s.smkx = cap("smkx");
@@ -103,18 +127,41 @@ void term_load_keys(KeyDecoder* d) {
         uint16_t code;
     };
     static const Named keys[] = {
-        {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
-        {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
-        {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcbt", 0x0F00},  {"kent", 0x1C0D},
-        {"kb2", 0x4C00},   {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},
-        {"kf4", 0x3E00},   {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},
-        {"kf8", 0x4200},   {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},
-        {"kf12", 0x8600},  {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300},
-        {"kRIT5", 0x7400}, {"kHOM5", 0x7700}, {"kEND5", 0x7500}, {"kPRV5", 0x8400},
-        {"kNXT5", 0x7600},
+        {"kcuu1", KEY_UP},         {"kcud1", KEY_DOWN},         {"kcub1", KEY_LEFT},
+        {"kcuf1", KEY_RIGHT},      {"khome", KEY_HOME},         {"kend", KEY_END},
+        {"kpp", KEY_PGUP},         {"knp", KEY_PGDN},           {"kich1", KEY_INS},
+        {"kdch1", KEY_DEL},        {"kcbt", KEY_SHIFT_TAB},     {"kent", KEY_ENTER},
+        {"kb2", KEY_KP_5},         {"kf1", KEY_F1},             {"kf2", KEY_F2},
+        {"kf3", KEY_F3},           {"kf4", KEY_F4},             {"kf5", KEY_F5},
+        {"kf6", KEY_F6},           {"kf7", KEY_F7},             {"kf8", KEY_F8},
+        {"kf9", KEY_F9},           {"kf10", KEY_F10},           {"kf11", KEY_F11},
+        {"kf12", KEY_F12},         {"kUP5", KEY_CTRL_UP},       {"kDN5", KEY_CTRL_DOWN},
+        {"kLFT5", KEY_CTRL_LEFT},  {"kRIT5", KEY_CTRL_RIGHT},   {"kHOM5", KEY_CTRL_HOME},
+        {"kEND5", KEY_CTRL_END},   {"kPRV5", KEY_CTRL_PGUP},    {"kNXT5", KEY_CTRL_PGDN},
     };
     for (const Named& k : keys) {
         std::string v = cap(k.name);
         if (v.size() >= 2) keydec_add_string(d, v.c_str(), k.code);
     }
+    // xterm's layout is the one whose strings carry a modifier (CSI 1;2P).
+    bool xterm_layout = cap("kf13").find(';') != std::string::npos;
+    for (int n = 13; n <= 63; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "kf%d", n);
+        std::string v = cap(name);
+        uint16_t code = modified_fn(n, xterm_layout);
+        if (v.size() >= 2 && code != 0) keydec_add_string(d, v.c_str(), code);
+    }
+}
+
+bool term_load_keys_of(const char* name, KeyDecoder* d) {
+    TERMINAL* in_use = cur_term;
+    int err = 0;
+    bool known = setupterm(name, 1, &err) == 0;
+    if (known) {
+        term_load_keys(d);
+        del_curterm(cur_term);
+    }
+    set_curterm(in_use);
+    return known;
 }

@@ -114,6 +114,15 @@ void mark_all_unknown() {
     term.at_row = term.at_col = -1;
 }
 
+// A hidden cursor waits at the top-left cell: xterm, shrunk while the cursor
+// sits on a row it loses, scrolls the shell's saved screen too, and the text
+// above the prompt is gone when the program ends.
+void park_cursor() {
+    if (term.at_row == 0 && term.at_col == 0) return;
+    term.out += term.s.home.empty() ? term_cup(0, 0) : term.s.home;
+    term.at_row = term.at_col = 0;
+}
+
 bool too_small() { return term.rows < term.frame_rows || term.cols < term.frame_cols; }
 
 void draw_notice() {
@@ -134,6 +143,7 @@ void draw_notice() {
     if (term.shown_cursor_kind != 0) term.out += term.s.civis;
     term.shown_cursor_kind = 0;
     mark_all_unknown();
+    park_cursor();
     term.notice_shown = true;
 }
 
@@ -144,6 +154,7 @@ void set_cursor() {
     if (kind == 0) {
         if (term.shown_cursor_kind != 0) term.out += term.s.civis;
         term.shown_cursor_kind = 0;
+        park_cursor();
         return;
     }
     if (term.at_row != row || term.at_col != col) {
@@ -214,16 +225,8 @@ void term_query_size() {
 void term_present(const uint16_t* cells, int rows, int cols, int cursor_row, int cursor_col,
                   int cursor_kind) {
     if (!term.open || rows <= 0 || cols <= 0) return;
-    if (term_take_wakeup()) {
-        // Resized (or continued after a stop) since the last wait: start afresh.
-        term_query_size();
-        acs_off();
-        term.out += term.s.sgr0;
-        term.out += term.s.clear;
-        mark_all_unknown();
-        term.notice_shown = false;
-        term.shown_cursor_kind = -1;
-    }
+    // Resized (or continued after a stop) since the last wait: start afresh.
+    if (term_take_wakeup()) term_forget_screen();
     // Most waits show the same frame again: nothing to compare cell by cell.
     if (term.in_sync && rows == term.frame_rows && cols == term.frame_cols &&
         cursor_row == term.frame_cursor_row && cursor_col == term.frame_cursor_col &&
@@ -255,16 +258,19 @@ bool term_take_wakeup() {
     return true;
 }
 
-void term_redraw_all() {
+void term_forget_screen() {
     term_query_size();
-    if (!term.open) return;
     acs_off();
     term.out += term.s.sgr0;
     term.out += term.s.clear;
     mark_all_unknown();
     term.notice_shown = false;
-    if (term.shown_cursor_kind != 0) term.out += term.s.civis;
-    term.shown_cursor_kind = 0;
+    term.shown_cursor_kind = -1;
+}
+
+void term_redraw_all() {
+    if (!term.open) return;
+    term_forget_screen();
     if (term.frame_rows > 0) draw_frame();
     term_flush();
 }

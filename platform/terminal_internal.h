@@ -16,6 +16,7 @@ struct TermStrings {
     std::string smcup, rmcup, smkx, rmkx, civis, cnorm, cvvis, clear;
     std::string sgr0, bold, blink, rev, smul, smacs, rmacs, enacs, ss, se;
     std::string cup;          // the parameterised form, for term_cup
+    std::string home;         // to the top-left cell; shorter than cup there
     std::string setaf, setab; // parameterised
     std::string acsc;         // pairs: VT100 letter, terminal's character
     bool auto_wrap_glitch = false;  // am without xenl: the last cell scrolls
@@ -61,12 +62,19 @@ extern volatile sig_atomic_t term_woken;
 bool term_load_strings(const char* prog);  // false after one line on stderr
 int term_colors();
 void term_load_keys(KeyDecoder* d);
+// For tests: the key strings of terminal type name, loaded as term_open loads
+// the current terminal's, leaving that one in place. False when the type is
+// not known here.
+bool term_load_keys_of(const char* name, KeyDecoder* d);
 std::string term_cup(int row, int col);
 std::string term_color(bool fg, int ansi);
 std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
 
 // terminal_draw.cpp
-void term_redraw_all();        // after a resize or a clear: everything again
+// Clears the terminal and forgets what it showed (cells, pen, cursor), after
+// opening, a resize or a continue; the next frame is sent whole.
+void term_forget_screen();
+void term_redraw_all();        // forgets the screen and draws the last frame again
 // True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
 bool term_take_wakeup();
 void term_flush();             // writes term.out to the terminal

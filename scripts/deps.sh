@@ -1,7 +1,7 @@
 # Sourced by the other scripts: makes sure the build and test tools are here.
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
-QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev tmux faketime"
+QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev ncurses-term tmux faketime"
 
 quillet_missing_packages() {
     local missing=""

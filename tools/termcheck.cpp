@@ -7,12 +7,12 @@
 // editor, so what shows here is what the editor will show.
 #include <cstdio>
 
+#include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "toolkit/video.h"
 
 namespace {
 
-constexpr uint16_t KEY_F10 = 0x4400;
 constexpr int16_t TEXT = 0x07;
 constexpr int16_t HEAD = 0x0F;
 

@@ -88,48 +88,51 @@ TEST_F(Termcheck, KeysArriveAsTheirCodes) {
     EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "1");
     // Neighbours differ, so each wait sees the new key.
     const KeyCase cases[] = {
-        {"a", {"a"}, "", 0x1E61},
-        {"dot", {"."}, "", 0x342E},
-        {"Enter", {"Enter"}, "", 0x1C0D},
-        {"Esc", {"Escape"}, "", 0x011B},
-        {"Tab", {"Tab"}, "", 0x0F09},
-        {"Shift-Tab", {"BTab"}, "", 0x0F00},
-        {"Backspace", {"BSpace"}, "", 0x0E08},
-        {"Ctrl-Backspace (BS)", {}, "\x08", 0x0E7F},
-        {"Ctrl-J", {"C-j"}, "", 0x1C0A},
-        {"Up", {"Up"}, "", 0x4800},
-        {"Ctrl-Enter, xterm", {}, "\x1b[27;5;13~", 0x1C0A},
-        {"Down", {"Down"}, "", 0x5000},
-        {"Ctrl-Enter, kitty", {}, "\x1b[13;5u", 0x1C0A},
-        {"Left", {"Left"}, "", 0x4B00},
-        {"Ctrl-Backspace, kitty", {}, "\x1b[127;5u", 0x0E7F},
-        {"Right", {"Right"}, "", 0x4D00},
-        {"Home", {"Home"}, "", 0x4700},
-        {"End", {"End"}, "", 0x4F00},
-        {"PgUp", {"PPage"}, "", 0x4900},
-        {"PgDn", {"NPage"}, "", 0x5100},
-        {"Ins", {"IC"}, "", 0x5200},
-        {"Del", {"DC"}, "", 0x5300},
-        {"Ctrl-Left", {"C-Left"}, "", 0x7300},
-        {"Ctrl-Right", {"C-Right"}, "", 0x7400},
-        {"Ctrl-End", {"C-End"}, "", 0x7500},
-        {"Ctrl-Home", {"C-Home"}, "", 0x7700},
-        {"F1", {"F1"}, "", 0x3B00},
-        {"F2", {"F2"}, "", 0x3C00},
-        {"F3", {"F3"}, "", 0x3D00},
-        {"F4", {"F4"}, "", 0x3E00},
-        {"F5", {"F5"}, "", 0x3F00},
-        {"F6", {"F6"}, "", 0x4000},
-        {"F7", {"F7"}, "", 0x4100},
-        {"F8", {"F8"}, "", 0x4200},
-        {"F9", {"F9"}, "", 0x4300},
-        {"F11", {"F11"}, "", 0x8500},
-        {"F12", {"F12"}, "", 0x8600},
-        {"Alt-X", {"M-x"}, "", 0x2D00},
-        {"Ctrl-R", {"C-r"}, "", 0x1312},
-        {"keypad dot", {"KP."}, "", 0x532E},
-        {"Ctrl-Left, modified CSI", {}, "\x1b[1;5D", 0x7300},
-        {"Ctrl-Alt-x, kitty", {}, "\x1b[120;7u", 0x2D00},
+        {"a", {"a"}, "", key_char('a')},
+        {"dot", {"."}, "", key_char('.')},
+        {"Enter", {"Enter"}, "", KEY_ENTER},
+        {"Esc", {"Escape"}, "", KEY_ESC},
+        {"Tab", {"Tab"}, "", KEY_TAB},
+        {"Shift-Tab", {"BTab"}, "", KEY_SHIFT_TAB},
+        {"Backspace", {"BSpace"}, "", KEY_BACKSPACE},
+        {"Ctrl-Backspace (BS)", {}, "\x08", KEY_CTRL_BACKSPACE},
+        {"Ctrl-J", {"C-j"}, "", KEY_CTRL_ENTER},
+        {"Up", {"Up"}, "", KEY_UP},
+        {"Ctrl-Enter, xterm", {}, "\x1b[27;5;13~", KEY_CTRL_ENTER},
+        {"Down", {"Down"}, "", KEY_DOWN},
+        {"Ctrl-Enter, kitty", {}, "\x1b[13;5u", KEY_CTRL_ENTER},
+        {"Left", {"Left"}, "", KEY_LEFT},
+        {"Ctrl-Backspace, kitty", {}, "\x1b[127;5u", KEY_CTRL_BACKSPACE},
+        {"Right", {"Right"}, "", KEY_RIGHT},
+        {"Home", {"Home"}, "", KEY_HOME},
+        {"End", {"End"}, "", KEY_END},
+        {"PgUp", {"PPage"}, "", KEY_PGUP},
+        {"PgDn", {"NPage"}, "", KEY_PGDN},
+        {"Ins", {"IC"}, "", KEY_INS},
+        {"Del", {"DC"}, "", KEY_DEL},
+        {"Ctrl-Left", {"C-Left"}, "", KEY_CTRL_LEFT},
+        {"Ctrl-Right", {"C-Right"}, "", KEY_CTRL_RIGHT},
+        {"Ctrl-End", {"C-End"}, "", KEY_CTRL_END},
+        {"Ctrl-Home", {"C-Home"}, "", KEY_CTRL_HOME},
+        {"F1", {"F1"}, "", KEY_F1},
+        {"F2", {"F2"}, "", KEY_F2},
+        {"F3", {"F3"}, "", KEY_F3},
+        {"F4", {"F4"}, "", KEY_F4},
+        {"F5", {"F5"}, "", KEY_F5},
+        {"F6", {"F6"}, "", KEY_F6},
+        {"F7", {"F7"}, "", KEY_F7},
+        {"F8", {"F8"}, "", KEY_F8},
+        {"F9", {"F9"}, "", KEY_F9},
+        {"F11", {"F11"}, "", KEY_F11},
+        {"F12", {"F12"}, "", KEY_F12},
+        {"Shift-F3", {"S-F3"}, "", key_shift_fn(3)},
+        {"Alt-F4, rxvt-unicode", {}, "\x1b\x1b[14~", key_alt_fn(4)},
+        {"Ctrl-F1, rxvt-unicode", {}, "\x1b[11^", key_ctrl_fn(1)},
+        {"Alt-X", {"M-x"}, "", KEY_ALT_X},
+        {"Ctrl-R", {"C-r"}, "", KEY_CTRL_R},
+        {"keypad dot", {"KP."}, "", KEY_KP_DOT},
+        {"Ctrl-Left, modified CSI", {}, "\x1b[1;5D", KEY_CTRL_LEFT},
+        {"Ctrl-Alt-x, kitty", {}, "\x1b[120;7u", KEY_ALT_X},
         {"e acute, UTF-8", {}, "\xc3\xa9", 0x0082},
     };
     for (const KeyCase& c : cases) {
@@ -142,7 +145,7 @@ TEST_F(Termcheck, KeysArriveAsTheirCodes) {
     // A sequence that arrives in pieces is still one key.
     tmux_send_bytes(pane, "\x1b[1;");
     tmux_send_bytes(pane, "5C");
-    expect_key("Ctrl-Right in two pieces", 0x7400);
+    expect_key("Ctrl-Right in two pieces", KEY_CTRL_RIGHT);
     // F10 ends it.
     tmux_send_keys(pane, {"F10"});
     expect_pane_restored(0);
@@ -261,7 +264,7 @@ TEST_F(Termcheck, SmallPaneShowsNoticeAndRecovers) {
     tmux_send_keys(pane, {"a"});  // typed while too small: still read
     tmux_resize(pane, 100, 30);
     EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
-    EXPECT_TRUE(tmux_wait_text(pane, key_line(0x1E61))) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_text(pane, key_line(key_char('a')))) << tmux_capture(pane);
     EXPECT_EQ(tmux_capture(pane).find("80x25"), std::string::npos);
 }
 
@@ -285,7 +288,7 @@ TEST_F(Termcheck, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
     EXPECT_TRUE(tmux_wait_format(pane, "#{mouse_any_flag}", "1"));
     tmux_send_keys(pane, {"a"});
-    expect_key("a after continuing", 0x1E61);
+    expect_key("a after continuing", key_char('a'));
     tmux_send_keys(pane, {"F10"});
     EXPECT_TRUE(tmux_wait_format(pane, "#{alternate_on}", "0"));
     EXPECT_TRUE(tmux_wait_gone(pane, "termcheck -")) << tmux_capture(pane);

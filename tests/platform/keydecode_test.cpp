@@ -81,91 +81,100 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what << " \"" << escape
 
 // One key each: the byte string a terminal sends and the BIOS code it means.
 const Case kCases[] = {
-    {"a", "a", 0x1E61},
-    {"A", "A", 0x1E41},
-    {"dot", ".", 0x342E},
-    {"space", " ", 0x3920},
-    {"digit 1", "1", 0x0231},
-    {"tilde", "~", 0x297E},
-    {"Enter", "\r", 0x1C0D},
-    {"Ctrl-J", "\n", 0x1C0A},
-    {"Tab", "\t", 0x0F09},
-    {"Ctrl-R", "\x12", 0x1312},
-    {"Ctrl-A", "\x01", 0x1E01},
-    {"Ctrl-Z", "\x1a", 0x2C1A},
-    {"Ctrl-backslash", "\x1c", 0x2B1C},
-    {"erase DEL", "\x7f", 0x0E08},
-    {"other BS", "\x08", 0x0E7F},
-    {"back-tab", "\x1b[Z", 0x0F00},
-    {"up CSI", "\x1b[A", 0x4800},
-    {"down SS3", "\x1bOB", 0x5000},
-    {"left", "\x1b[D", 0x4B00},
-    {"right SS3", "\x1bOC", 0x4D00},
-    {"home H", "\x1b[H", 0x4700},
-    {"home 1~", "\x1b[1~", 0x4700},
-    {"home 7~", "\x1b[7~", 0x4700},
-    {"end F", "\x1bOF", 0x4F00},
-    {"end 4~", "\x1b[4~", 0x4F00},
-    {"page up", "\x1b[5~", 0x4900},
-    {"page down", "\x1b[6~", 0x5100},
-    {"insert", "\x1b[2~", 0x5200},
-    {"delete", "\x1b[3~", 0x5300},
-    {"Ctrl-Left", "\x1b[1;5D", 0x7300},
-    {"Ctrl-Right", "\x1b[1;5C", 0x7400},
-    {"Ctrl-End", "\x1b[1;5F", 0x7500},
-    {"Ctrl-Home", "\x1b[1;5H", 0x7700},
-    {"Ctrl-Home 1~", "\x1b[1;5~", 0x7700},
-    {"rxvt Ctrl-Left", "\x1bOd", 0x7300},
-    {"Alt-Up", "\x1b[1;3A", 0x9800},
-    {"Shift-Up", "\x1b[1;2A", 0x4800},
-    {"F1", "\x1bOP", 0x3B00},
-    {"F2 CSI", "\x1b[Q", 0x3C00},
-    {"F4", "\x1bOS", 0x3E00},
-    {"F1 vt220", "\x1b[11~", 0x3B00},
-    {"F5", "\x1b[15~", 0x3F00},
-    {"F6", "\x1b[17~", 0x4000},
-    {"F10", "\x1b[21~", 0x4400},
-    {"F11", "\x1b[23~", 0x8500},
-    {"F12", "\x1b[24~", 0x8600},
-    {"Shift-F1", "\x1b[1;2P", 0x5400},
-    {"Ctrl-F10", "\x1b[21;5~", 0x6700},
-    {"Alt-F12", "\x1b[24;3~", 0x8C00},
-    {"keypad dot", "\x1bOn", 0x532E},
-    {"keypad enter", "\x1bOM", 0x1C0D},
-    {"keypad 7", "\x1bOw", 0x4737},
-    {"keypad plus", "\x1bOk", 0x4E2B},
-    {"Alt-x", "\x1bx", 0x2D00},
-    {"Alt-X", "\x1bX", 0x2D00},
-    {"Alt-1", "\x1b" "1", 0x7800},
-    {"Alt-0", "\x1b" "0", 0x8100},
-    {"Alt-Backspace", "\x1b\x7f", 0x0E00},
-    {"Alt-Enter", "\x1b\r", 0x1C00},
-    {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", 0x1C0A},
-    {"Ctrl-Enter kitty", "\x1b[13;5u", 0x1C0A},
-    {"Ctrl-J kitty", "\x1b[106;5u", 0x1C0A},
-    {"Ctrl-J modifyOtherKeys", "\x1b[27;5;106~", 0x1C0A},
-    {"Ctrl-Backspace modifyOtherKeys", "\x1b[27;5;127~", 0x0E7F},
-    {"Ctrl-Backspace kitty", "\x1b[127;5u", 0x0E7F},
-    {"Ctrl-a modifyOtherKeys", "\x1b[27;5;97~", 0x1E01},
-    {"Alt-x modifyOtherKeys", "\x1b[27;3;120~", 0x2D00},
-    {"Shift-a kitty", "\x1b[97;2u", 0x1E41},
-    {"Shift-1 kitty", "\x1b[49;2u", 0x0221},
-    {"Ctrl-r kitty", "\x1b[114;5u", 0x1312},
-    {"Alt-x kitty", "\x1b[120;3u", 0x2D00},
-    {"Ctrl-Alt-x takes Alt", "\x1b[120;7u", 0x2D00},
-    {"Esc kitty", "\x1b[27u", 0x011B},
-    {"Enter kitty", "\x1b[13u", 0x1C0D},
-    {"Tab kitty shifted", "\x1b[9;2u", 0x0F00},
-    {"kitty repeat counts", "\x1b[97;1:2u", 0x1E61},
-    {"kitty caps lock ignored", "\x1b[97;65u", 0x1E61},
-    {"kitty alternate key ignored", "\x1b[97:65;2u", 0x1E41},
-    {"kitty keypad dot", "\x1b[57409u", 0x532E},
-    {"kitty keypad up", "\x1b[57419u", 0x4800},
+    {"a", "a", key_char('a')},
+    {"A", "A", key_char('A')},
+    {"dot", ".", key_char('.')},
+    {"space", " ", KEY_SPACE},
+    {"digit 1", "1", key_char('1')},
+    {"tilde", "~", key_char('~')},
+    {"Enter", "\r", KEY_ENTER},
+    {"Ctrl-J", "\n", KEY_CTRL_ENTER},
+    {"Tab", "\t", KEY_TAB},
+    {"Ctrl-R", "\x12", KEY_CTRL_R},
+    {"Ctrl-A", "\x01", KEY_CTRL_A},
+    {"Ctrl-Z", "\x1a", KEY_CTRL_Z},
+    {"Ctrl-backslash", "\x1c", key_ctrl('\\')},
+    {"erase DEL", "\x7f", KEY_BACKSPACE},
+    {"other BS", "\x08", KEY_CTRL_BACKSPACE},
+    {"back-tab", "\x1b[Z", KEY_SHIFT_TAB},
+    {"up CSI", "\x1b[A", KEY_UP},
+    {"down SS3", "\x1bOB", KEY_DOWN},
+    {"left", "\x1b[D", KEY_LEFT},
+    {"right SS3", "\x1bOC", KEY_RIGHT},
+    {"home H", "\x1b[H", KEY_HOME},
+    {"home 1~", "\x1b[1~", KEY_HOME},
+    {"home 7~", "\x1b[7~", KEY_HOME},
+    {"end F", "\x1bOF", KEY_END},
+    {"end 4~", "\x1b[4~", KEY_END},
+    {"page up", "\x1b[5~", KEY_PGUP},
+    {"page down", "\x1b[6~", KEY_PGDN},
+    {"insert", "\x1b[2~", KEY_INS},
+    {"delete", "\x1b[3~", KEY_DEL},
+    {"Ctrl-Left", "\x1b[1;5D", KEY_CTRL_LEFT},
+    {"Ctrl-Right", "\x1b[1;5C", KEY_CTRL_RIGHT},
+    {"Ctrl-End", "\x1b[1;5F", KEY_CTRL_END},
+    {"Ctrl-Home", "\x1b[1;5H", KEY_CTRL_HOME},
+    {"Ctrl-Home 1~", "\x1b[1;5~", KEY_CTRL_HOME},
+    {"rxvt Ctrl-Left", "\x1bOd", KEY_CTRL_LEFT},
+    {"Alt-Up", "\x1b[1;3A", KEY_ALT_UP},
+    {"Shift-Up", "\x1b[1;2A", KEY_UP},
+    {"F1", "\x1bOP", KEY_F1},
+    {"F2 CSI", "\x1b[Q", KEY_F2},
+    {"F4", "\x1bOS", KEY_F4},
+    {"F1 vt220", "\x1b[11~", KEY_F1},
+    {"F5", "\x1b[15~", KEY_F5},
+    {"F6", "\x1b[17~", KEY_F6},
+    {"F10", "\x1b[21~", KEY_F10},
+    {"F11", "\x1b[23~", KEY_F11},
+    {"F12", "\x1b[24~", KEY_F12},
+    {"Shift-F1", "\x1b[1;2P", key_shift_fn(1)},
+    {"Ctrl-F10", "\x1b[21;5~", key_ctrl_fn(10)},
+    {"Alt-F12", "\x1b[24;3~", key_alt_fn(12)},
+    {"keypad dot", "\x1bOn", KEY_KP_DOT},
+    {"keypad enter", "\x1bOM", KEY_ENTER},
+    {"keypad 7", "\x1bOw", (KEY_HOME | '7')},
+    {"keypad plus", "\x1bOk", KEY_KP_PLUS},
+    {"Alt-x", "\x1bx", KEY_ALT_X},
+    {"Alt-X", "\x1bX", KEY_ALT_X},
+    {"Alt-1", "\x1b" "1", key_alt('1')},
+    {"Alt-0", "\x1b" "0", key_alt('0')},
+    {"Alt-Backspace", "\x1b\x7f", KEY_ALT_BACKSPACE},
+    {"Alt-Enter", "\x1b\r", KEY_ALT_ENTER},
+    {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", KEY_CTRL_ENTER},
+    {"Ctrl-Enter kitty", "\x1b[13;5u", KEY_CTRL_ENTER},
+    {"Ctrl-J kitty", "\x1b[106;5u", KEY_CTRL_ENTER},
+    {"Ctrl-J modifyOtherKeys", "\x1b[27;5;106~", KEY_CTRL_ENTER},
+    {"Ctrl-Backspace modifyOtherKeys", "\x1b[27;5;127~", KEY_CTRL_BACKSPACE},
+    {"Ctrl-Backspace kitty", "\x1b[127;5u", KEY_CTRL_BACKSPACE},
+    {"Ctrl-a modifyOtherKeys", "\x1b[27;5;97~", KEY_CTRL_A},
+    {"Alt-x modifyOtherKeys", "\x1b[27;3;120~", KEY_ALT_X},
+    {"Shift-a kitty", "\x1b[97;2u", key_char('A')},
+    {"Shift-1 kitty", "\x1b[49;2u", key_char('!')},
+    {"Ctrl-r kitty", "\x1b[114;5u", KEY_CTRL_R},
+    {"Alt-x kitty", "\x1b[120;3u", KEY_ALT_X},
+    {"Ctrl-Alt-x takes Alt", "\x1b[120;7u", KEY_ALT_X},
+    {"Esc kitty", "\x1b[27u", KEY_ESC},
+    {"Enter kitty", "\x1b[13u", KEY_ENTER},
+    {"Tab kitty shifted", "\x1b[9;2u", KEY_SHIFT_TAB},
+    {"kitty repeat counts", "\x1b[97;1:2u", key_char('a')},
+    {"kitty caps lock ignored", "\x1b[97;65u", key_char('a')},
+    {"kitty alternate key ignored", "\x1b[97:65;2u", key_char('A')},
+    {"kitty keypad dot", "\x1b[57409u", KEY_KP_DOT},
+    {"kitty keypad up", "\x1b[57419u", KEY_UP},
     {"e acute", "\xc3\xa9", 0x0082},
     {"pound sign", "\xc2\xa3", 0x009C},
     {"box line typed", "\xe2\x94\x80", 0x00C4},
-    {"wheel up", "\x1b[<64;5;5M", 0x4800},
-    {"wheel down", "\x1b[<65;5;5M", 0x5000},
+    {"rxvt Alt-F4", "\x1b\x1b[14~", key_alt_fn(4)},
+    {"rxvt Alt-Up", "\x1b\x1b[A", KEY_ALT_UP},
+    {"rxvt Alt-Ctrl-Left", "\x1b\x1bOd", KEY_ALT_LEFT},
+    {"Esc before xterm Alt-Up stays Alt-Up", "\x1b\x1b[1;3A", KEY_ALT_UP},
+    {"rxvt Ctrl-F1", "\x1b[11^", key_ctrl_fn(1)},
+    {"rxvt Ctrl-Shift-F12", "\x1b[24@", key_ctrl_fn(12)},
+    {"rxvt Ctrl-Del", "\x1b[3^", KEY_CTRL_DEL},
+    {"rxvt Shift-F11", "\x1b[23$", key_shift_fn(11)},
+    {"rxvt Shift-Home", "\x1b[7$", KEY_HOME},
+    {"wheel up", "\x1b[<64;5;5M", KEY_UP},
+    {"wheel down", "\x1b[<65;5;5M", KEY_DOWN},
 };
 
 TEST(KeyDecode, EveryKeyGivesItsCode) {
@@ -208,10 +217,10 @@ TEST(KeyDecode, CtrlAndAltOfEveryLetter) {
         int i = letter - 'a';
         auto scan = static_cast<uint16_t>(static_cast<unsigned char>(scans[i]) << 8);
         auto ctrl = static_cast<uint16_t>(scan | (letter & 0x1F));
-        if (letter == 'j') ctrl = 0x1C0A;
+        if (letter == 'j') ctrl = KEY_CTRL_ENTER;
         std::string cbyte(1, static_cast<char>(letter & 0x1F));
-        uint16_t from_byte = letter == 'h' ? 0x0E7F : letter == 'i' ? 0x0F09
-                           : letter == 'm' ? 0x1C0D : ctrl;
+        uint16_t from_byte = letter == 'h' ? KEY_CTRL_BACKSPACE : letter == 'i' ? KEY_TAB
+                           : letter == 'm' ? KEY_ENTER : ctrl;
         EXPECT_EQ(keys(cbyte), std::vector<uint16_t>{from_byte});
         std::string code = std::to_string(static_cast<int>(letter));
         EXPECT_EQ(keys("\x1b[" + code + ";5u"), std::vector<uint16_t>{ctrl});
@@ -226,33 +235,31 @@ TEST(KeyDecode, CtrlAndAltOfEveryLetter) {
 TEST(KeyDecode, EveryFunctionKey) {
     const char* ss3 = "PQRS";
     const int tilde[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
-    const uint16_t code[12] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000,
-                               0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600};
     for (int f = 0; f < 12; ++f) {
         SCOPED_TRACE(f + 1);
-        EXPECT_EQ(keys("\x1b[" + std::to_string(tilde[f]) + "~"), std::vector<uint16_t>{code[f]});
+        EXPECT_EQ(keys("\x1b[" + std::to_string(tilde[f]) + "~"), std::vector<uint16_t>{key_fn(f + 1)});
         if (f < 4) {
-            EXPECT_EQ(keys(std::string("\x1bO") + ss3[f]), std::vector<uint16_t>{code[f]});
+            EXPECT_EQ(keys(std::string("\x1bO") + ss3[f]), std::vector<uint16_t>{key_fn(f + 1)});
         }
     }
 }
 
 TEST(KeyDecode, EraseByteDecidesWhichBackspaceIsCtrl) {
-    EXPECT_EQ(keys("\x08\x7f", 0x08), (std::vector<uint16_t>{0x0E08, 0x0E7F}));
-    EXPECT_EQ(keys("\x08\x7f", 0x7F), (std::vector<uint16_t>{0x0E7F, 0x0E08}));
+    EXPECT_EQ(keys("\x08\x7f", 0x08), (std::vector<uint16_t>{KEY_BACKSPACE, KEY_CTRL_BACKSPACE}));
+    EXPECT_EQ(keys("\x08\x7f", 0x7F), (std::vector<uint16_t>{KEY_CTRL_BACKSPACE, KEY_BACKSPACE}));
 }
 
 TEST(KeyDecode, KeysInOneReadStayInOrder) {
     EXPECT_EQ(keys("ab\x1b[A\r\x1bx\x1b[1;5D."),
-              (std::vector<uint16_t>{0x1E61, 0x3062, 0x4800, 0x1C0D, 0x2D00, 0x7300, 0x342E}));
+              (std::vector<uint16_t>{key_char('a'), key_char('b'), KEY_UP, KEY_ENTER, KEY_ALT_X, KEY_CTRL_LEFT, key_char('.')}));
 }
 
 TEST(KeyDecode, UnknownSequencesAndRepliesAreDropped) {
     // Unknown final, a device reply, a kitty release and a focus report.
     EXPECT_EQ(keys("\x1b[99z" "a" "\x1b[?1u" "b" "\x1b[97;1:3u" "\x1b[I" "c"),
-              (std::vector<uint16_t>{0x1E61, 0x3062, 0x2E63}));
+              (std::vector<uint16_t>{key_char('a'), key_char('b'), key_char('c')}));
     // Characters code page 437 lacks are dropped, invalid UTF-8 too.
-    EXPECT_EQ(keys("\xe2\x82\xac" "a" "\xff" "\xc3" "b"), (std::vector<uint16_t>{0x1E61, 0x3062}));
+    EXPECT_EQ(keys("\xe2\x82\xac" "a" "\xff" "\xc3" "b"), (std::vector<uint16_t>{key_char('a'), key_char('b')}));
 }
 
 TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
@@ -262,7 +269,7 @@ TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
     EXPECT_TRUE(keydec_pending(&d));
     std::vector<KeyEvent> ev = decode(&d, "", true);
     ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(ev[0].code, 0x011B);
+    EXPECT_EQ(ev[0].code, KEY_ESC);
     EXPECT_FALSE(keydec_pending(&d));
 }
 
@@ -272,7 +279,48 @@ TEST(KeyDecode, EscThenLetterInTimeIsAlt) {
     EXPECT_TRUE(decode(&d, "\x1b", false).empty());
     std::vector<KeyEvent> ev = decode(&d, "x", false);
     ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(ev[0].code, 0x2D00);
+    EXPECT_EQ(ev[0].code, KEY_ALT_X);
+}
+
+// Esc and a whole key sequence read together are Alt with that key (rxvt's
+// Alt-F4); the timeout keeps a typed Esc apart from the key after it.
+TEST(KeyDecode, EscBeforeASequence) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    EXPECT_TRUE(decode(&d, "\x1b[1", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "4~", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, key_alt_fn(4));
+
+    EXPECT_TRUE(decode(&d, "\x1b", false).empty());
+    ev = decode(&d, "", true);  // nothing came in time: Esc
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, KEY_ESC);
+    ev = decode(&d, "\x1b[A", false);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].code, KEY_UP);
+
+    // Esc, then what is no key sequence: Esc and the rest on its own.
+    EXPECT_EQ(keys("\x1b\x1bx"), (std::vector<uint16_t>{KEY_ESC, KEY_ALT_X}));
+    EXPECT_EQ(keys("\x1b\x1b[99z" "a"), (std::vector<uint16_t>{KEY_ESC, key_char('a')}));
+    ev = decode(&d, "\x1b\x1b[<0;11;4M", false);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].code, KEY_ESC);
+    EXPECT_EQ(ev[1].kind, KEYEV_MOUSE);
+    EXPECT_EQ(ev[1].buttons, 1);
+}
+
+// rxvt's $ (Shift) reads like a CSI intermediate byte; it must end the key,
+// also when it comes in a read of its own.
+TEST(KeyDecode, RxvtShiftSplitAcrossReads) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_TRUE(decode(&d, "\x1b[23", false).empty());
+    std::vector<KeyEvent> ev = decode(&d, "$a", false);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].code, key_shift_fn(11));
+    EXPECT_EQ(ev[1].code, key_char('a'));
 }
 
 TEST(KeyDecode, SequenceSplitAcrossReads) {
@@ -282,7 +330,7 @@ TEST(KeyDecode, SequenceSplitAcrossReads) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(decode(&d, parts[i], false).empty()) << i;
     std::vector<KeyEvent> ev = decode(&d, parts[4], false);
     ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(ev[0].code, 0x7400);
+    EXPECT_EQ(ev[0].code, KEY_CTRL_RIGHT);
     // A UTF-8 character split the same way.
     EXPECT_TRUE(decode(&d, "\xc3", false).empty());
     ev = decode(&d, "\xa9", false);
@@ -292,10 +340,10 @@ TEST(KeyDecode, SequenceSplitAcrossReads) {
 
 TEST(KeyDecode, CutOffSequenceBecomesKeysAfterTimeout) {
     // Alt-[ and Alt-O look like the start of sequences until time runs out.
-    EXPECT_EQ(keys("\x1b["), (std::vector<uint16_t>{0x1A00}));
-    EXPECT_EQ(keys("\x1bO"), (std::vector<uint16_t>{0x1800}));
+    EXPECT_EQ(keys("\x1b["), (std::vector<uint16_t>{key_alt('[')}));
+    EXPECT_EQ(keys("\x1bO"), (std::vector<uint16_t>{key_alt('O')}));
     // Two Esc presses in a row are two Esc keys.
-    EXPECT_EQ(keys("\x1b\x1b"), (std::vector<uint16_t>{0x011B, 0x011B}));
+    EXPECT_EQ(keys("\x1b\x1b"), (std::vector<uint16_t>{KEY_ESC, KEY_ESC}));
 }
 
 TEST(KeyDecode, EndlessSequenceDoesNotStallTheDecoder) {
@@ -315,7 +363,7 @@ TEST(KeyDecode, EndlessSequenceDoesNotStallTheDecoder) {
     }
     std::vector<KeyEvent> ev = decode(&d, "\x1b[A", true);
     ASSERT_FALSE(ev.empty());
-    EXPECT_EQ(ev.back().code, 0x4800);
+    EXPECT_EQ(ev.back().code, KEY_UP);
 }
 
 // A random stream of pieces a terminal sends (sequence starts, parameters,
@@ -409,16 +457,16 @@ TEST(KeyDecode, TerminalKeyStringsWinAndMayWait) {
     KeyDecoder d;
     keydec_init(&d, 0x7F);
     // The Linux console's F1 would otherwise end at its second '['.
-    ASSERT_TRUE(keydec_add_string(&d, "\x1b[[A", 0x3B00));
-    ASSERT_TRUE(keydec_add_string(&d, "\x1bOx", 0x4400));  // vt100's F10
+    ASSERT_TRUE(keydec_add_string(&d, "\x1b[[A", KEY_F1));
+    ASSERT_TRUE(keydec_add_string(&d, "\x1bOx", KEY_F10));  // vt100's F10
     EXPECT_TRUE(decode(&d, "\x1b[[", false).empty());
     std::vector<KeyEvent> ev = decode(&d, "A\x1bOx\x1b[A", false);
     ASSERT_EQ(ev.size(), 3u);
-    EXPECT_EQ(ev[0].code, 0x3B00);
-    EXPECT_EQ(ev[1].code, 0x4400);
-    EXPECT_EQ(ev[2].code, 0x4800);
-    EXPECT_FALSE(keydec_add_string(&d, "\x7f", 0x0E08));  // single bytes are not strings
-    EXPECT_FALSE(keydec_add_string(&d, "", 0x0E08));
+    EXPECT_EQ(ev[0].code, KEY_F1);
+    EXPECT_EQ(ev[1].code, KEY_F10);
+    EXPECT_EQ(ev[2].code, KEY_UP);
+    EXPECT_FALSE(keydec_add_string(&d, "\x7f", KEY_BACKSPACE));  // single bytes are not strings
+    EXPECT_FALSE(keydec_add_string(&d, "", KEY_BACKSPACE));
 }
 
 TEST(KeyDecode, SgrMouseClicksDragsAndMotion) {
@@ -497,9 +545,9 @@ TEST(KeyDecode, X10MouseReport) {
 }
 
 TEST(KeyDecode, AsciiCodes) {
-    EXPECT_EQ(keydec_ascii_code('a'), 0x1E61);
-    EXPECT_EQ(keydec_ascii_code('Z'), 0x2C5A);
-    EXPECT_EQ(keydec_ascii_code('?'), 0x353F);
+    EXPECT_EQ(keydec_ascii_code('a'), key_char('a'));
+    EXPECT_EQ(keydec_ascii_code('Z'), key_char('Z'));
+    EXPECT_EQ(keydec_ascii_code('?'), key_char('?'));
     EXPECT_EQ(keydec_ascii_code('\n'), 0);
     EXPECT_EQ(keydec_ascii_code(0x80), 0);
 }

@@ -204,6 +204,53 @@ TEST(Terminal, OnlyChangedCellsAreSent) {
     EXPECT_TRUE(third.empty()) << third;
 }
 
+// Splits what the child sent at its marks.
+std::vector<std::string> segments(const std::string& out) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at = out.find(kMark); at != std::string::npos; at = out.find(kMark, from)) {
+        parts.push_back(out.substr(from, at - from));
+        from = at + sizeof kMark - 1;
+    }
+    parts.push_back(out.substr(from));
+    return parts;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// After each frame a hidden cursor waits at the top-left cell, whatever was
+// drawn last; a shown cursor stays in its own cell.
+TEST(Terminal, HiddenCursorWaitsAtTopLeft) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        f[24 * 80 + 70] = 0x0700 | 'Z';  // the bottom row
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        mark();
+        f[24 * 80 + 71] = 0x0700 | 'Y';
+        term_present(f.data(), 25, 80, 20, 10, 1);
+        mark();
+        f[24 * 80 + 72] = 0x0700 | 'X';
+        term_present(f.data(), 25, 80, 20, 10, 0);
+        mark();
+        term_close();
+        std::exit(0);
+    });
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    std::vector<std::string> seg = segments(r.out);
+    ASSERT_EQ(seg.size(), 4u);
+    const std::string park = "\x1b[H";  // xterm's home
+    EXPECT_TRUE(ends_with(seg[0], park)) << seg[0].substr(seg[0].size() - 20);
+    EXPECT_NE(seg[1].find('Y'), std::string::npos) << seg[1];
+    EXPECT_EQ(seg[1].find(park), std::string::npos) << seg[1];
+    EXPECT_LT(seg[1].find('Y'), seg[1].find("\x1b[21;11H")) << seg[1];
+    EXPECT_NE(seg[2].find('X'), std::string::npos) << seg[2];
+    EXPECT_NE(seg[2].find("\x1b[?25l"), std::string::npos) << seg[2];
+    EXPECT_TRUE(ends_with(seg[2], park)) << seg[2];
+}
+
 TEST(Terminal, EightColoursMakeBrightForegroundsBold) {
     PtyRun r = run_on_pty(
         [] {
