@@ -20,13 +20,6 @@ constexpr uint16_t RIGHT = 0x4D00;
 constexpr int16_t CENTRE_ROW = 12;
 constexpr int16_t CENTRE_COL = 40;
 
-bool key_waiting() {
-    PcRegs r;
-    r.ax = 0x0B00;
-    pc_int21(&r);
-    return pc_lo(r.ax) == 0xFF;
-}
-
 uint16_t read_keyboard() {
     PcRegs r;
     r.ax = 0x0000;
@@ -71,6 +64,13 @@ bool menu_waits_with_pointer() {
 }
 
 }  // namespace
+
+bool key_waiting() {
+    PcRegs r;
+    r.ax = 0x0B00;
+    pc_int21(&r);
+    return pc_lo(r.ax) == 0xFF;
+}
 
 uint16_t key_get() {
     if (tk.key_queue) return deliver_queued();
