@@ -452,6 +452,46 @@ TEST_F(Menus, DescriptionOfTheBarItemIsShown) {
     EXPECT_EQ(at(5, 7), 0x0E00 | 't');
 }
 
+void define_and_keep() {
+    menu_begin(10, 10, 14, 30, BOX_SINGLE, 0x07, 0x07, nullptr);
+    menu_add_item(0, 0, "Kept", 'k', 51, 0, nullptr, 0, 0);
+    menu_end(51, MENU_VERTICAL, 0, 0, 0x07, 0x0F, 0x08, 0x70);
+}
+void next_is_inner() { seen_next_item_error = menu_set_next_item(11); }
+
+TEST_F(Menus, MenuLeftDefinedByAHandlerStaysAndTheRunningTreeGoes) {
+    tk.esc_enabled = 0;
+    menu_begin(0, 0, 4, 40, BOX_SINGLE, 0x07, 0x07, nullptr);
+    menu_add_item(0, 0, "Define", 'd', 1, 0, define_and_keep, 0, 0);
+    menu_add_item(1, 0, "End", 'e', 2, 0, nullptr, 0, 0);
+    menu_end(1, MENU_VERTICAL, 0, 0, 0x07, 0x0F, 0x08, 0x70);
+    // Esc stays ignored: the run is still the top-level one.
+    type({KEY_ENTER, KEY_ESC, KEY_DOWN, KEY_ENTER});
+    EXPECT_EQ(menu_run(), 2);
+    ASSERT_NE(tk.menu_root, nullptr);
+    EXPECT_EQ(tk.menu_root->items->tag, 51);
+    EXPECT_EQ(tk.menu_root->older, nullptr);
+    EXPECT_EQ(tk.menu_root->newer, nullptr);
+    EXPECT_EQ(tk.menu_current, tk.menu_root);
+}
+
+TEST_F(Menus, NextItemInAnotherMenuLeavesTheBar) {
+    menu_begin(0, 0, 4, 40, BOX_SINGLE, 0x07, 0x07, nullptr);
+    menu_add_item(0, 0, "Jump", 'j', 1, 0, next_is_inner, 0, 0);
+    menu_add_item(1, 0, "More", 'm', 2, 0, nullptr, 0, 0);
+    menu_begin(2, 2, 6, 30, BOX_SINGLE, 0x07, 0x07, nullptr);
+    menu_add_item(0, 0, "Inner", 'i', 11, 0, nullptr, 0, 0);
+    menu_end(11, MENU_VERTICAL, 0, 0, 0x07, 0x0F, 0x08, 0x70);
+    menu_add_item(2, 0, "Last", 'l', 3, 0, nullptr, 0, 0);
+    menu_end(1, MENU_VERTICAL, 0, 0, 0x07, 0x0F, 0x08, 0x70);
+    // The tag is found, but in the submenu: the bar stays on Jump, and a
+    // hot-key search from it (here for a key no item has) goes round this
+    // menu and ends.
+    type({KEY_ENTER, key_char('z'), key_char('l')});
+    EXPECT_EQ(menu_run(), 3);
+    EXPECT_EQ(seen_next_item_error, TKERR_OK);
+}
+
 // --- errors ------------------------------------------------------------------------
 
 TEST_F(Menus, DefinitionOrderErrors) {

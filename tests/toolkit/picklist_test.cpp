@@ -248,6 +248,13 @@ TEST_F(PickList, NothingToLayOutOpensNothing) {
         EXPECT_EQ(open_calls, 0);
         EXPECT_TRUE(snap_screen() == before);
     }
+    // More entries than an index can name.
+    std::vector<const char*> many(32768, "x");
+    many.push_back(nullptr);
+    EXPECT_EQ(pick_run(0, 0, 5, 20, BOX_SINGLE, 0x07, 0x07, 0x70, many.data(), 0, opened), -1);
+    EXPECT_EQ(tk.tk_error, TKERR_TOO_LONG);
+    EXPECT_EQ(tk.window_count, 0);
+
     EXPECT_EQ(pick_run(0, 0, 5, 20, 9, 0x07, 0x07, 0x70, yes_no, 0, opened), -1);
     EXPECT_EQ(tk.tk_error, TKERR_BAD_BOX);
     EXPECT_EQ(open_calls, 0);
@@ -282,8 +289,11 @@ TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
         {1, 9, 3, 7, "Fox "},
         {1, 0, 3, 0, "Ant "},   // already at the top
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.top_row);
+    // Through the BIOS there is no delay: the idle wait gives the tick.
+    for (int bios : {0, 1}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.top_row << " bios " << bios);
+        tk.video.use_bios = static_cast<uint8_t>(bios);
         pc_mouse_event_after(c.row, 5, 1, 1);
         pc_mouse_event_after_ticks(c.row, 5, 0, c.ticks);
         tk.idle_hook = keep_screen;
@@ -292,6 +302,7 @@ TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
                            nullptr),
                   c.result);
         EXPECT_EQ(seen_text(1, 1, 4), c.top_row);
+      }
     }
 }
 
