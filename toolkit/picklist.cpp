@@ -52,10 +52,10 @@ int entry_col(const PickRec& p, int c) { return c * p.col_width + p.gap * (c + 1
 // col_width cells of entry i (blanks past its end, or only blanks past the
 // list) at place `slot` of the page. A place off the page is not drawn.
 void draw_cells(const PickRec& p, int i, int slot, int16_t attr) {
+    if (slot < 0) return;
     const char* text = i < p.count ? p.list[i] : "";
     int row = slot / p.columns;
     int col = entry_col(p, slot % p.columns);
-    if (slot < 0) return;
     bool ended = false;
     for (int k = 0; k < p.col_width; ++k) {
         if (!ended && text[k] == '\0') ended = true;

@@ -581,6 +581,13 @@ TEST_F(Menus, LeftClickSelectsAnEnabledItem) {
     int shown = 0;
     pc_mouse_state(nullptr, nullptr, &shown);
     EXPECT_LT(shown, 0);  // the run leaves the pointer hidden
+    // Shown meanwhile as the cell under it with its colours inverted.
+    int type = -1;
+    uint16_t screen_mask = 0, pointer_mask = 0;
+    pc_mouse_pointer(&type, &screen_mask, &pointer_mask);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(screen_mask, 0xFFFF);
+    EXPECT_EQ(pointer_mask, 0x7700);
 }
 
 TEST_F(Menus, ClicksThatSelectNothing) {
