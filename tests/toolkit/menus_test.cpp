@@ -492,6 +492,30 @@ TEST_F(Menus, NextItemInAnotherMenuLeavesTheBar) {
     EXPECT_EQ(seen_next_item_error, TKERR_OK);
 }
 
+void rename_both() {
+    MenuItemRec* self = menu_find_item(1);
+    MenuItemRec* other = menu_find_item(2);
+    self->text = "Done";
+    other->text = "New!";
+    self->redraw = other->redraw = 1;
+}
+
+TEST_F(Menus, ItemsMarkedByAHandlerAreRedrawn) {
+    menu_begin(0, 0, 4, 40, BOX_SINGLE, 0x07, 0x07, nullptr);
+    menu_add_item(0, 0, "Rename", 'r', 1, 0, rename_both, 0, 0);
+    menu_add_item(1, 0, "Old", 'o', 2, 0, nullptr, 0, 0);
+    menu_end(1, MENU_VERTICAL, 0, 0, 0x07, 0x0F, 0x08, 0x70);
+    pc_type_key(KEY_ENTER);
+    tk.idle_hook = snap_once;
+    pc_type_key_after(KEY_ESC, 1);
+    EXPECT_EQ(menu_run(), -1);
+    auto at = [](int row, int col) { return seen_screen[static_cast<size_t>(row * 80 + col)]; };
+    EXPECT_EQ(at(1, 1), 0x7000 | 'D');  // the selected item keeps the bar
+    EXPECT_EQ(at(1, 4), 0x7000 | 'e');
+    EXPECT_EQ(at(2, 1), 0x0700 | 'N');
+    EXPECT_EQ(at(2, 4), 0x0700 | '!');
+}
+
 // --- errors ------------------------------------------------------------------------
 
 TEST_F(Menus, DefinitionOrderErrors) {
