@@ -14,8 +14,6 @@ namespace {
 constexpr int16_t CENTRE_ROW = 12;
 constexpr int16_t CENTRE_COL = 40;
 
-bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
-
 uint16_t read_keyboard() { return pc_call(pc_int16, 0x0000).ax; }
 
 uint16_t deliver_queued() {
@@ -55,6 +53,8 @@ bool menu_waits_with_pointer() {
 }
 
 }  // namespace
+
+bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 
 uint16_t key_get() {
     if (tk.key_queue) return deliver_queued();

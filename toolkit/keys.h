@@ -32,6 +32,9 @@ constexpr int16_t KEY_FROM_MOUSE = 2;
 // a menu or pick list waits with the mouse pointer on.
 uint16_t key_get();
 
+// True when a typed key waits in the keyboard buffer (the queue aside).
+bool key_waiting();
+
 // Drops what was typed before, then waits for a key (mouse movement does not
 // count) and returns its character byte, 0 for an extended key.
 int16_t key_wait_any();

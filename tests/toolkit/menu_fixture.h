@@ -1,0 +1,63 @@
+// The headless toolkit for menu and pick list tests: a whole-screen snapshot,
+// a mouse in pointer mode, clicks scheduled by idle turns, and any menu tree
+// a test left defined freed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/pc.h"
+#include "tests/toolkit/headless_fixture.h"
+#include "toolkit/menurecs.h"
+#include "toolkit/state.h"
+#include "toolkit/video.h"
+
+using Screen = std::vector<uint16_t>;
+
+inline Screen snap_screen() {
+    Screen s;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) s.push_back(pc_cell(r, c));
+    return s;
+}
+
+inline int cell_attr(int row, int col) { return pc_cell(row, col) >> 8; }
+inline char cell_char(int row, int col) { return static_cast<char>(pc_cell(row, col) & 0xFF); }
+
+inline void delete_menu_tree(MenuRec* m) {
+    for (MenuItemRec* it = m->items; it;) {
+        MenuItemRec* older = it->older;
+        if (it->submenu) delete_menu_tree(it->submenu);
+        delete it;
+        it = older;
+    }
+    delete m;
+}
+
+class MenuToolkit : public HeadlessToolkit {
+protected:
+    void TearDown() override {
+        while (MenuRec* m = tk.menu_root) {
+            tk.menu_root = m->older;
+            delete_menu_tree(m);
+        }
+        tk.menu_current = nullptr;
+        tk.menu_begin_depth = tk.menu_item_depth = 0;
+        HeadlessToolkit::TearDown();
+    }
+
+    // A mouse whose clicks go to menus and pick lists.
+    void pointer_on() {
+        pc_mouse_install();
+        ASSERT_NE(mouse_init(), 0);
+        mouse_set_mode(MOUSE_POINTER);
+    }
+
+    // Left (button 1) or right (button 2) press and release on a cell,
+    // arriving during the given idle turn and the one after.
+    static void click_after(int row, int col, int turn, int button = 1) {
+        pc_mouse_event_after(row, col, button, turn);
+        pc_mouse_event_after(row, col, 0, turn + 1);
+    }
+};
