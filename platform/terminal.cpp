@@ -199,6 +199,7 @@ bool term_open(TermCaps* caps) {
     term.erase = (erase == 0x08 || erase == 0x7F) ? static_cast<unsigned char>(erase) : 0x7F;
     keydec_init(&term.dec, term.erase);
     term_load_keys(&term.dec);
+    term.esc_wait_ms = term_esc_wait_ms(std::getenv("ESCDELAY"));
 
     if (term.wake_pipe[0] < 0 && pipe(term.wake_pipe) == 0) {
         for (int fd : term.wake_pipe) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-// How long a lone Esc waits for the rest of a sequence.
-constexpr long long kEscWaitMs = 25;
-
 bool deliver(bool timed_out) {
     bool any = false;
     KeyEvent ev;
@@ -28,16 +25,29 @@ bool deliver(bool timed_out) {
 
 }  // namespace
 
+long long term_esc_wait_ms(const char* escdelay) {
+    // ESCDELAY, in milliseconds as for curses programs, lets a sysop on a slow
+    // link give the rest of a sequence longer to arrive.
+    constexpr long long kDefault = 25, kMost = 10000;
+    if (escdelay == nullptr || *escdelay == 0) return kDefault;
+    long long ms = 0;
+    for (const char* p = escdelay; *p; ++p) {
+        if (*p < '0' || *p > '9') return kDefault;
+        ms = std::min(ms * 10 + (*p - '0'), kMost);
+    }
+    return ms > 0 ? ms : kDefault;
+}
+
 bool term_poll(int timeout_ms) {
     if (!term.open) return false;
     long long deadline = term_now_ms() + std::max(timeout_ms, 0);
     for (;;) {
         long long now = term_now_ms();
         bool pending = keydec_pending(&term.dec);
-        if (deliver(pending && now - term.pending_since_ms >= kEscWaitMs)) return true;
+        if (deliver(pending && now - term.pending_since_ms >= term.esc_wait_ms)) return true;
         pending = keydec_pending(&term.dec);
         long long wait = deadline - now;
-        if (pending) wait = std::min(wait, term.pending_since_ms + kEscWaitMs - now);
+        if (pending) wait = std::min(wait, term.pending_since_ms + term.esc_wait_ms - now);
         wait = std::max(wait, 0LL);
 
         struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wake_pipe[0], POLLIN, 0}};
@@ -68,7 +78,7 @@ bool term_poll(int timeout_ms) {
         }
         if (r == 0) {
             now = term_now_ms();
-            if (keydec_pending(&term.dec) && now - term.pending_since_ms >= kEscWaitMs) continue;
+            if (keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc_wait_ms) continue;
             if (now >= deadline) return false;
         }
     }

@@ -49,6 +49,7 @@ struct TermState {
     std::string out;              // bytes waiting for term_flush
     KeyDecoder dec;
     long long pending_since_ms = 0;  // when undecided input bytes arrived
+    long long esc_wait_ms = 25;   // how long a lone Esc waits for the rest of a sequence
     int wake_pipe[2] = {-1, -1};  // SIGWINCH writes here to end a wait
 };
 
@@ -80,3 +81,6 @@ bool term_take_wakeup();
 void term_flush();             // writes term.out to the terminal
 void term_query_size();
 long long term_now_ms();
+// The Esc wait for an ESCDELAY value (null: not set): 25 ms unless it names
+// a positive number of milliseconds, at most 10 seconds.
+long long term_esc_wait_ms(const char* escdelay);

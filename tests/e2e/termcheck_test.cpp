@@ -28,8 +28,9 @@ std::string key_line(uint16_t code) {
 
 // The pane's shell prints a line, runs termcheck, then reports how it ended
 // and whether the terminal came back in cooked mode with echo.
-std::string pane_command(const std::string& term, const std::string& locale) {
-    return "printf 'before-marker\\n'; ulimit -c 0; env TERM=" + term + " LANG=" + locale +
+std::string pane_command(const std::string& term, const std::string& locale,
+                         const std::string& env = "") {
+    return "printf 'before-marker\\n'; ulimit -c 0; env " + env + " TERM=" + term + " LANG=" + locale +
            " LC_ALL=" + locale + " '" TERMCHECK_BIN "'; echo \"exit-status $?\"; "
            "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
            "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
@@ -40,8 +41,8 @@ struct Termcheck : ::testing::Test {
 
     void start(const std::string& name, int cols = 80, int rows = 25,
                const std::string& term = "tmux-256color", const std::string& locale = "C.UTF-8",
-               const std::string& ready = "KEY none") {
-        ASSERT_TRUE(tmux_start(&pane, name, cols, rows, pane_command(term, locale)));
+               const std::string& ready = "KEY none", const std::string& env = "") {
+        ASSERT_TRUE(tmux_start(&pane, name, cols, rows, pane_command(term, locale, env)));
         ASSERT_TRUE(tmux_wait_text(pane, ready)) << tmux_capture(pane);
     }
 
@@ -142,11 +143,19 @@ TEST_F(Termcheck, KeysArriveAsTheirCodes) {
             tmux_send_keys(pane, c.keys);
         expect_key(c.what, c.code);
     }
-    // A sequence that arrives in pieces is still one key.
+    // F10 ends it.
+    tmux_send_keys(pane, {"F10"});
+    expect_pane_restored(0);
+}
+
+// A sequence that arrives in pieces is still one key while the Esc wait
+// lasts. Each piece is a tmux call of its own, which a busy machine can hold
+// up for longer than the usual 25 ms, so ESCDELAY lengthens the wait here.
+TEST_F(Termcheck, SequenceInPiecesIsOneKey) {
+    start("pieces", 80, 25, "tmux-256color", "C.UTF-8", "KEY none", "ESCDELAY=2000");
     tmux_send_bytes(pane, "\x1b[1;");
     tmux_send_bytes(pane, "5C");
     expect_key("Ctrl-Right in two pieces", KEY_CTRL_RIGHT);
-    // F10 ends it.
     tmux_send_keys(pane, {"F10"});
     expect_pane_restored(0);
 }
