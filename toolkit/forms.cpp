@@ -84,15 +84,6 @@ bool parse_mask(const char* mask, int* width, int* length, int* point_pos, int* 
     return len > 0;
 }
 
-// Copies the caller's text into the working text: length characters, the
-// caller's text padded with blanks should it end early.
-void load_work(FieldRec* f) {
-    int i = 0;
-    for (; i < f->length && f->dest[i]; ++i) f->work[i] = f->dest[i];
-    for (; i < f->length; ++i) f->work[i] = ' ';
-    f->work[f->length] = '\0';
-}
-
 // Moves the non-blank characters of text[from, to) to one end, in order.
 void pack(char* text, int from, int to, bool right) {
     if (right) {
@@ -113,6 +104,13 @@ void blank_from(char* text, int from, int to) {
 }
 
 }  // namespace
+
+void form_load_work(FieldRec* f) {
+    int i = 0;
+    for (; i < f->length && f->dest[i]; ++i) f->work[i] = f->dest[i];
+    for (; i < f->length; ++i) f->work[i] = ' ';
+    f->work[f->length] = '\0';
+}
 
 MaskElement form_mask_element(const char* p) {
     MaskElement e{MASK_BAD, p, 1, 1};
@@ -239,7 +237,7 @@ int16_t form_add_field(int16_t row, int16_t col, char* dest, const char* mask, c
     f->on_enter = nullptr;
     f->on_leave = nullptr;
     f->view = 0;
-    load_work(f);
+    form_load_work(f);
 
     if (field_type == FIELD_NUMERIC) form_format_number(form, s16(length + 1));
     form_show_field(form, nullptr, 0);

@@ -132,6 +132,10 @@ struct MaskElement {
     int16_t columns;    // screen columns it takes
 };
 
+// Copies the caller's buffer into the working text: length characters, the
+// caller's text padded with blanks should it end early.
+void form_load_work(FieldRec* f);
+
 // The element that starts at p.
 MaskElement form_mask_element(const char* p);
 
