@@ -436,52 +436,57 @@ TEST_F(FormRun, ReplaceFieldEnteredByTabOrTypingStartsAtTheEndOfItsText) {
 // Masks are the caller's and must outlive the run.
 const std::string WIDE_MASK(80, '*');
 
+// What row 0 shows in columns 1 to 68, the room a field at column 1 has.
+std::vector<std::string> rows;
+void grab_field_row() {
+    std::string s;
+    for (int c = 1; c <= 68; ++c) s += static_cast<char>(pc_cell(3, 1 + c) & 0xFF);
+    rows.push_back(s);
+}
+
 TEST_F(FormRun, WideFieldScrollsToShowTheCursor) {
     std::string typed;
     for (int i = 0; i < 80; ++i) typed += static_cast<char>('A' + i % 26);
     char* b = def(0, 1, WIDE_MASK.c_str(), "", 0, START_BLANK);
+    rows.clear();
+    key_hotkey_set(KEY_F9, grab_field_row, 0);
     pc_type_key(PROBE);
     type(typed.substr(0, 68).c_str());
     pc_type_key(PROBE);
-    type(typed.substr(68).c_str());
+    type(typed.substr(68, 2).c_str());
+    pc_type_key(KEY_F9);
+    type(typed.substr(70).c_str());
     pc_type_key(PROBE);
-    run({KEY_HOME, PROBE, KEY_CTRL_ENTER});
+    run({KEY_HOME, PROBE, KEY_F9, KEY_CTRL_ENTER});
     EXPECT_EQ(snap(0).hw, std::make_pair(0, 1));
     // The cursor on position 69: the field has moved 12 columns left.
     EXPECT_EQ(snap(1).pos, 68);
     EXPECT_EQ(snap(1).hw, std::make_pair(0, 57));
-    // Typing up to the last position; the cursor stays there.
+    // Typed on to position 70: what was typed shows, up to the cursor.
+    EXPECT_EQ(rows.at(0), typed.substr(12, 58) + std::string(10, ' '));
+    // The last position keeps the cursor when typed on.
     EXPECT_EQ(snap(2).pos, 79);
     EXPECT_EQ(snap(2).hw, std::make_pair(0, 68));
+    // Home: back to the start.
     EXPECT_EQ(snap(3).hw, std::make_pair(0, 1));
+    EXPECT_EQ(rows.at(1), typed.substr(0, 68));
     EXPECT_EQ(b, typed);
     EXPECT_EQ(shown(0, 1, 68), typed.substr(0, 68));
 }
 
-// Records what row 0 shows in columns 1 to 68, as a Snap's text.
-void grab_field_row() {
-    Snap s{};
-    for (int c = 1; c <= 68; ++c) s.work += static_cast<char>(pc_cell(3, 1 + c) & 0xFF);
-    snaps.push_back(s);
-}
-
-TEST_F(FormRun, WideFieldShowsItsEndWhileTypedThereAndItsStartAfterHome) {
-    std::string typed(80, '.');
-    for (int i = 0; i < 80; ++i) typed[i] = static_cast<char>('a' + i % 26);
-    def(0, 1, WIDE_MASK.c_str(), typed.c_str());
-    // From the start, End twice goes to position 80.
-    run({KEY_END, PROBE, KEY_ESC});
-    EXPECT_EQ(snap(0).hw, std::make_pair(0, 68));
-    EXPECT_EQ(shown(0, 1, 68), typed.substr(0, 68));  // inactive again after Esc
-    ASSERT_EQ(form_begin(FIELD_ATTR, EDIT_ATTR), TKERR_OK);
-    def(0, 1, WIDE_MASK.c_str(), typed.c_str());
-    snaps.clear();
-    pc_type_key(KEY_END);
-    pc_type_key(PROBE);
+TEST_F(FormRun, WideFieldShowsItsEndFromEndAndItsStartWhenLeft) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += static_cast<char>('a' + i % 26);
+    def(0, 1, WIDE_MASK.c_str(), text.c_str());
+    def(1, 1, "XX", "");
+    rows.clear();
     key_hotkey_set(KEY_F9, grab_field_row, 0);
-    run({KEY_F9, KEY_HOME, KEY_F9, KEY_ESC});
-    EXPECT_EQ(snaps.at(1).work, typed.substr(12));
-    EXPECT_EQ(snaps.at(2).work, typed.substr(0, 68));
+    // A full field: End goes straight to position 80.
+    run({KEY_END, PROBE, KEY_F9, KEY_TAB, KEY_F9, KEY_ESC});
+    EXPECT_EQ(snap(0).pos, 79);
+    EXPECT_EQ(snap(0).hw, std::make_pair(0, 68));
+    EXPECT_EQ(rows.at(0), text.substr(12));
+    EXPECT_EQ(rows.at(1), text.substr(0, 68));  // not edited: shown from its start
 }
 
 TEST_F(FormRun, OverwriteDrawsOnlyTheCursorCellAndDeleteOnlyFromTheCursor) {
