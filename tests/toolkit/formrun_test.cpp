@@ -224,6 +224,19 @@ TEST_F(FormRun, EnterFormatsANumberCutAtTheCursor) {
     EXPECT_STREQ(c, " 3700");
 }
 
+int16_t refuse_all(const char*) { return 1; }
+
+TEST_F(FormRun, PointStopsSteppingWhenTheFieldCannotBeLeft) {
+    // '.' steps right until it crosses the point or leaves the field. With
+    // no point to cross and a field that cannot be left it would step on
+    // for ever; the steps end at the position at fault.
+    def(0, 0, "999", "123", FIELD_NUMERIC, START_KEEP, refuse_all);
+    def(1, 0, "XX", "");
+    run({KEY_RIGHT, key_char('.'), PROBE, KEY_ESC});
+    EXPECT_EQ(snap(0).field, 1);
+    EXPECT_EQ(snap(0).pos, 0);
+}
+
 TEST_F(FormRun, CaseConversion) {
     struct Case {
         const char* mask;
