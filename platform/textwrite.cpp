@@ -170,9 +170,13 @@ bool write_all(int fd, const std::string& text) {
 // ---- Opening ---------------------------------------------------------------
 
 void drop_temp(TextWriter* w) {
+    if (!w->temp.empty() && unlink(w->temp.c_str()) != 0) {
+        // In a sticky directory a file given to the target's owner is no
+        // longer ours to remove: take it back first.
+        if (lchown(w->temp.c_str(), geteuid(), static_cast<gid_t>(-1)) == 0) unlink(w->temp.c_str());
+    }
     if (w->temp_fd >= 0) ::close(w->temp_fd);
     w->temp_fd = -1;
-    if (!w->temp.empty()) unlink(w->temp.c_str());
     temp_release(w->temp_slot);
     w->temp_slot = -1;
     w->temp.clear();
@@ -190,17 +194,15 @@ bool open_temporary(TextWriter* w, const struct stat* like) {
     w->temp = name;
     w->temp_fd = fd;
     w->temp_slot = temp_register(name);
+    mode_t mode = like != nullptr ? like->st_mode & 07777 : creation_mode();
+    // The mode while the file is still ours to change; a new owner clears
+    // the set-id bits, which only a second fchmod can put back.
     struct stat mine {};
-    bool ok = fstat(fd, &mine) == 0;
-    mode_t mode = creation_mode();
-    if (ok && like != nullptr) {
-        mode = like->st_mode & 07777;
-        // Owner first: changing it clears the set-id bits that fchmod sets.
-        if (mine.st_uid != like->st_uid || mine.st_gid != like->st_gid) {
-            ok = fchown(fd, like->st_uid, like->st_gid) == 0;
-        }
+    bool ok = fchmod(fd, mode) == 0 && fstat(fd, &mine) == 0;
+    if (ok && like != nullptr && (mine.st_uid != like->st_uid || mine.st_gid != like->st_gid)) {
+        ok = fchown(fd, like->st_uid, like->st_gid) == 0;
+        if (ok && (mode & 06000) != 0) ok = fchmod(fd, mode) == 0;
     }
-    if (ok) ok = fchmod(fd, mode) == 0;
     if (!ok) drop_temp(w);
     return ok;
 }
