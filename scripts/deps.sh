@@ -1,7 +1,9 @@
 # Sourced by the other scripts: makes sure the build and test tools are here.
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
-QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev tmux faketime"
+# clang and its runtime build the fuzz targets (libFuzzer); util-linux brings
+# setpriv and prlimit, which tests of other users and file size limits use.
+QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev tmux faketime clang libclang-rt-14-dev util-linux"
 
 quillet_missing_packages() {
     local missing=""
