@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -258,10 +259,15 @@ TEST(QuilletRun, PipeAsBulletinIsWrittenInPlace) {
     write_file(d / "QUILLET.CFG", settings_text("pipe", "b.txt", "tags.txt"));
     write_file(d / "tags.txt", "tag\r\n");
     ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] { received = read_file(d / "pipe"); });
+    // The reader is there before quillet starts: a pipe that nobody reads
+    // gets the write error at once. The bulletin fits in the pipe's buffer.
+    int fd = ::open((d / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
     RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
-    reader.join();
+    std::string received;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) received.append(buf, static_cast<size_t>(n));
+    ::close(fd);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(received, expected_ansi(0, "tag", true));
     struct stat st {};
