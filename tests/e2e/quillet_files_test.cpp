@@ -16,6 +16,7 @@
 
 #include "tests/e2e/support/bulletins.h"
 #include "tests/e2e/support/process.h"
+#include "tests/support/list_dir.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ constexpr gid_t kNogroup = 65534;
 constexpr const char* kWhen = "2026-01-01 05:02:56";   // first piece, frame style 0
 constexpr int kLimitMs = 10000;
 const std::string kWriteError = "Error writing the output file.\n\a";
-
-std::vector<std::string> list_dir(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* d = opendir(path.c_str());
-    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    if (d != nullptr) closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct Owner {
     uid_t uid;

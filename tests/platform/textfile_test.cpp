@@ -23,21 +23,9 @@
 #include <vector>
 
 #include "platform/textfile.h"
+#include "tests/support/list_dir.h"
 
 namespace {
-
-// The names in a directory, sorted.
-std::vector<std::string> list_dir(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* d = opendir(path.c_str());
-    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    if (d != nullptr) closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct TempDir {
     std::string path;
