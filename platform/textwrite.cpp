@@ -267,7 +267,9 @@ bool text_open_write(TextWriter* w, const char* path) {
     // A new file: it appears under its name once complete. A link planted
     // there meanwhile is replaced, not followed.
     w->target = path;
-    return open_temporary(w, nullptr);
+    if (open_temporary(w, nullptr)) return true;
+    w->target.clear();
+    return false;
 }
 
 namespace {
@@ -344,7 +346,8 @@ void text_printf(TextWriter* w, const char* fmt, ...) {
 }
 
 bool text_close_write(TextWriter* w) {
-    bool ok = !w->failed;
+    // Nothing to complete when the open failed.
+    bool ok = !w->failed && (w->fd >= 0 || !w->temp.empty());
     if (ok) ok = w->temp.empty() ? write_in_place(w) : replace_target(w);
     text_abandon_write(w);
     return ok;
