@@ -2,8 +2,8 @@
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
 # clang and its runtime build the fuzz targets (libFuzzer); util-linux brings
-# setpriv and prlimit, which tests of other users and file size limits use.
-QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev tmux faketime clang libclang-rt-14-dev util-linux"
+# setpriv and prlimit, and strace injects signals, for the tests of files.
+QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev tmux faketime clang libclang-rt-14-dev util-linux strace"
 
 quillet_missing_packages() {
     local missing=""

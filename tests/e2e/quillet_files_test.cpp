@@ -201,6 +201,42 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"BulletinDevNull", "ansi", "/dev/null", ""}),
     [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
 
+// A signal that arrives while the bulletin is being written, injected by
+// strace at quillet's first write (the temporary ANSI bulletin's).
+struct InjectCase {
+    int sig;
+    const char* name;
+};
+void PrintTo(const InjectCase& c, std::ostream* os) { *os << c.name; }
+
+class QuilletSignals : public ::testing::TestWithParam<InjectCase> {};
+
+TEST_P(QuilletSignals, EndTheRunWithoutATemporaryFileAndWithTheOldBulletin) {
+    const InjectCase& c = GetParam();
+    Board b;
+    write_file(b / "b.ans", "old");
+    RunOptions o;
+    o.cwd = b.d.path;
+    o.timeout_ms = kLimitMs;
+    o.unset_env.push_back("QUILLET");
+    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    std::string inject = std::string("inject=write:signal=") + c.name + ":when=1";
+    RunResult r = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", inject,
+                               QUILLET_BIN},
+                              o);
+    if (r.status == 127 || r.err.find("strace:") != std::string::npos) {
+        GTEST_SKIP() << "strace cannot run here: " << r.err;
+    }
+    EXPECT_EQ(r.status, 128 + c.sig) << r.err;
+    EXPECT_EQ(read_file(b / "b.ans"), "old");
+    EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, QuilletSignals,
+                         ::testing::Values(InjectCase{SIGTERM, "SIGTERM"}, InjectCase{SIGHUP, "SIGHUP"},
+                                           InjectCase{SIGINT, "SIGINT"}),
+                         [](const ::testing::TestParamInfo<InjectCase>& i) { return std::string(i.param.name); });
+
 TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
     Board b;
     write_file(b / "b.ans", "old");
