@@ -88,8 +88,8 @@ struct TextWriter {
 
 // Prepares the file for writing; the old text stays until text_close_write.
 // False when it cannot be created or opened for writing (the kernel refused a
-// link, a FIFO has no reader, a directory is named). Set `durable` afterwards for text that must reach the disk before it
-// replaces the old file.
+// link, a FIFO has no reader, a directory is named). Set `durable` afterwards
+// for text that must reach the disk before it replaces the old file.
 bool text_open_write(TextWriter* w, const char* path);
 
 // Formatted output with newlines written as CR LF. Failures are remembered.
@@ -97,8 +97,9 @@ void text_printf(TextWriter* w, const char* fmt, ...) __attribute__((format(prin
 void text_write(TextWriter* w, const char* text);
 
 // Completes the file: writes the text to the temporary file and moves it
-// over the target, or writes the target in place. Returns false when anything failed on the way; the target then
-// still holds what it held before (in-place writes excepted).
+// over the target, or writes the target in place. Returns false when
+// anything failed on the way; the target then still holds what it held
+// before (in-place writes excepted).
 bool text_close_write(TextWriter* w);
 
 // Gives up a file being written: the temporary file is removed and the
