@@ -37,6 +37,16 @@ Owner owner_of(const std::string& path) {
     return {st.st_uid, st.st_gid};
 }
 
+const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+// Whether quillet can be run as nobody: its build may lie in a directory
+// that only root may enter.
+bool nobody_can_run_quillet() {
+    std::vector<std::string> argv = kAsNobody;
+    for (const char* a : {"test", "-x", QUILLET_BIN}) argv.push_back(a);
+    return run_program(argv).status == 0;
+}
+
 // A scratch directory with settings and a one-line tag file, that other
 // users may enter.
 struct Board {
@@ -101,13 +111,13 @@ TEST(QuilletFiles, LinkPlantedInAStickyDirectoryIsNotFollowedByRoot) {
 
 TEST(QuilletFiles, DirectoryTheUserMayNotWriteHasItsBulletinsWrittenInPlace) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!nobody_can_run_quillet()) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
     Board b;
     for (const char* name : {"b.ans", "b.txt"}) {
         write_file(b / name, "old");
         ASSERT_EQ(chmod((b / name).c_str(), 0666), 0);
     }
-    RunResult r = quillet_under({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, b.d.path,
-                                kWhen, {}, kLimitMs);
+    RunResult r = quillet_under(kAsNobody, b.d.path, kWhen, {}, kLimitMs);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(b / "b.ans"), expected_ansi(0, "tag", true));
     EXPECT_EQ(read_file(b / "b.txt"), expected_plain(0, "tag"));
@@ -128,6 +138,7 @@ class QuilletSticky : public ::testing::TestWithParam<StickyCase> {};
 TEST_P(QuilletSticky, BulletinsAreWrittenInPlaceAndKeepTheirOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other users' files";
     const StickyCase& c = GetParam();
+    if (c.prefix == kAsNobody && !nobody_can_run_quillet()) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
     Board b("pub/b.ans", "pub/b.txt");
     ASSERT_EQ(mkdir((b / "pub").c_str(), 0755), 0);
     ASSERT_EQ(chmod((b / "pub").c_str(), 01777), 0);
@@ -152,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         // be given the owner, but the rename over another's file is refused.
         StickyCase{"RootWithoutFowner", kNobody, {"setpriv", "--inh-caps=-fowner", "--bounding-set=-fowner"}},
         // An ordinary user cannot give a new file root's ownership.
-        StickyCase{"OrdinaryUser", 0, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}}),
+        StickyCase{"OrdinaryUser", 0, kAsNobody}),
     [](const ::testing::TestParamInfo<StickyCase>& i) { return std::string(i.param.name); });
 
 // A FIFO or an endless device in each role, each run under a time limit.
