@@ -82,11 +82,10 @@ const char* gen_fetch_line(const char* path, int32_t n) {
     if (!text_open_read(r, path)) gen_fail("Cannot open tag line file.\n\a");
     uint64_t before = n > 1 ? static_cast<uint64_t>(n - 1) : 0;
     uint64_t skipped = skip_from_start(r, before);
-    if (skipped == before) {
-        text_read_piece(r, fetch_buf, GEN_PIECE_MAX);
-    } else if (skipped > 0 && text_seek(r, 0)) {
-        // The file ended early (it shrank since it was counted): the last
-        // piece it has is the one left in the buffer.
+    bool got = skipped == before && text_read_piece(r, fetch_buf, GEN_PIECE_MAX) > 0;
+    if (!got && skipped > 0 && text_seek(r, 0)) {
+        // The file ended early (it shrank since it was counted): reading on
+        // to the end leaves its last piece in the buffer.
         counted.valid = false;
         text_skip_pieces(r, GEN_PIECE_MAX, skipped - 1);
         text_read_piece(r, fetch_buf, GEN_PIECE_MAX);

@@ -1,7 +1,9 @@
 # Sourced by the other scripts: makes sure the build and test tools are here.
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
-QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev ncurses-term tmux faketime"
+# clang and its runtime build the fuzz targets (libFuzzer); util-linux brings
+# setpriv and prlimit, and strace injects signals, for the tests of files.
+QUILLET_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev ncurses-term tmux faketime clang libclang-rt-14-dev util-linux strace"
 
 quillet_missing_packages() {
     local missing=""

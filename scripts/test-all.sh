@@ -10,7 +10,8 @@ jobs=$(nproc)
 for variant in release sanitize; do
     dir="$root/build-test-$variant"
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-    [ "$variant" = sanitize ] && flags+=(-DQUILLET_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    # The fuzzers carry their own sanitizers: built and run once, in the first.
+    [ "$variant" = sanitize ] && flags+=(-DQUILLET_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQUILLET_FUZZ=OFF)
     echo "== $variant build"
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
     cmake --build "$dir" -j "$jobs"

@@ -27,7 +27,7 @@ constexpr const char* SETTINGS_FILE_NAME = "QUILLET.CFG";
 // be read, else in the directory named by QUILLET, else the bare name.
 std::string settings_find();
 
-// 1 when path can be opened for reading (and is not a directory), else 0.
+// 1 when path is a regular file that can be opened for reading, else 0.
 int file_readable(const char* path);
 
 // The generator's reader: all seven lines, nothing trimmed. When the file

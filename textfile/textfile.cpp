@@ -40,9 +40,9 @@ bool fill(TextReader* r) {
     return n > 0;
 }
 
-bool is_directory(int fd) {
+bool is_regular(int fd) {
     struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -61,9 +61,14 @@ bool text_open_read(TextReader* r, const char* path) {
     r->start = r->end = 0;
     r->offset = 0;
     if (path == nullptr || *path == '\0') return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a plain file can be read to its end: a FIFO may wait forever for a
+    // writer and a device such as /dev/zero never ends. Looked at before the
+    // open, so no device is opened, and again after it, without waiting.
+    struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (is_directory(fd)) {
+    if (!is_regular(fd)) {
         ::close(fd);
         return false;
     }

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <string>
 
-// 1 when path names something that can be opened for reading and is not a
-// directory, else 0.
+// 1 when path names a regular file that can be opened for reading, else 0.
 int text_file_readable(const char* path);
 
 // A buffered reader. Pieces are what one bounded line read yields: the read
@@ -24,7 +23,8 @@ struct TextReader {
     unsigned char buf[kBufSize];
 };
 
-// Opens path for reading; false when it cannot be opened or is a directory.
+// Opens path for reading; false when it cannot be opened or is not a regular
+// file (directories, FIFOs, devices).
 bool text_open_read(TextReader* r, const char* path);
 void text_close(TextReader* r);
 
@@ -63,32 +63,45 @@ uint64_t text_skip_pieces(TextReader* r, size_t max, uint64_t count);
 // cannot be positioned.
 bool text_seek(TextReader* r, uint64_t offset);
 
-// A bulletin or settings file being written. The text goes to a temporary
-// file beside the target that replaces it only once it is complete, so a
-// reader never sees half a file and a failed run leaves the old one intact.
-// Targets that cannot be replaced that way (devices, FIFOs, files with other
-// hard links) are written in place.
+// A bulletin or settings file being written. The text is kept until the
+// file is complete, then goes to a temporary file beside the target that
+// replaces it, so a reader never sees half a file and a failed run leaves the
+// old one intact. The replacement keeps the target's owner, group and mode.
+// Targets that cannot be replaced that way are written in place: devices,
+// FIFOs, files with other hard links, files whose owner we cannot give to a
+// new file, and files in directories that refuse the temporary file or the
+// replacement. Symbolic links are resolved by the kernel, with its checks.
+// Temporary files are named ".quillet-" and six letters or digits; they are
+// removed when SIGTERM, SIGHUP, SIGINT or SIGXFSZ ends the program, and one
+// left by a killed run is removed by a later write to the same directory
+// after an hour.
 struct TextWriter {
-    FILE* fp = nullptr;
-    std::string target;       // the path that receives the text (links followed)
+    int fd = -1;              // the target itself, open for writing; -1 for a new file
+    int temp_fd = -1;         // the temporary file, -1 when writing in place
+    int temp_slot = -1;       // where the signal handlers find its name
+    std::string target;       // the target's real path (empty: known by fd only)
     std::string temp;         // temporary path, empty when writing in place
-    bool failed = false;      // a write has failed
+    std::string text;         // the text so far, newlines already CR LF
+    bool failed = false;      // formatting failed
     bool durable = false;     // flush to the disk before replacing the target
 };
 
-// Creates or empties the file for writing. False when it cannot be created.
-// Set `durable` afterwards for text that must reach the disk before it
-// replaces the old file.
+// Prepares the file for writing; the old text stays until text_close_write.
+// False when it cannot be created or opened for writing (the kernel refused a
+// link, a FIFO has no reader, a directory is named). Set `durable` afterwards
+// for text that must reach the disk before it replaces the old file.
 bool text_open_write(TextWriter* w, const char* path);
 
 // Formatted output with newlines written as CR LF. Failures are remembered.
 void text_printf(TextWriter* w, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void text_write(TextWriter* w, const char* text);
 
-// Completes the file: flushes, closes and, for a temporary file, moves it over
-// the target. Returns false when anything failed on the way; the target then
-// still holds what it held before (in-place writes excepted).
+// Completes the file: writes the text to the temporary file and moves it
+// over the target, or writes the target in place. Returns false when
+// anything failed on the way; the target then still holds what it held
+// before (in-place writes excepted).
 bool text_close_write(TextWriter* w);
 
-// Gives up a file being written: the temporary file is removed.
+// Gives up a file being written: the temporary file is removed and the
+// target is left as it was.
 void text_abandon_write(TextWriter* w);

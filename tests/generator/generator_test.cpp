@@ -176,6 +176,19 @@ TEST_F(TagFiles, FetchSeesAFileThatChangedSinceCounting) {
     EXPECT_EQ(str(gen_fetch_line(p.c_str(), 45000)), "new line 45000");
 }
 
+TEST_F(TagFiles, FileThatShrankToOnePieceGivesThatPiece) {
+    // Reading stops early at the end of the file and the buffer keeps the
+    // last piece read, wherever the count said the pick would be.
+    for (int32_t pick : {1, 2, 3, 5}) {
+        std::string p = put("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+        ASSERT_EQ(gen_count_lines(p.c_str()), 5);
+        // Something else in the fetch buffer, as a stale piece would be.
+        ASSERT_EQ(str(gen_fetch_line(p.c_str(), 4)), "four");
+        put("only\r\n");
+        EXPECT_EQ(str(gen_fetch_line(p.c_str(), pick)), "only") << "pick " << pick;
+    }
+}
+
 TEST_F(TagFiles, UnopenableFilesEndTheRunWithTheirMessages) {
     EXPECT_EXIT(gen_count_lines((dir + "/missing").c_str()), ::testing::ExitedWithCode(0),
                 "^Cannot open the tag line file\\.\n\a$");

@@ -1,20 +1,29 @@
 // DOS text files: bounded piece reads, the fast piece counter checked against
-// plain piece reads, capped line reads, and the replacing writer.
+// plain piece reads, capped line reads, and the replacing writer: links,
+// owners, devices, signals and left-over temporary files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <iterator>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "textfile/textfile.h"
+#include "tests/support/list_dir.h"
 
 namespace {
 
@@ -30,17 +39,40 @@ struct TempDir {
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(path.c_str());
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-        return names;
-    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> entries() const { return list_dir(path); }
 };
+
+// The user that tests drop to when they need someone other than root.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Runs fn in a child process, as the given user when one is given, and
+// returns its exit status (fn's result: 0 for true), or 128 + the signal
+// that ended it. A child that still runs after five seconds is ended: a
+// test of something that must not wait cannot hang.
+int in_child(const std::function<bool()>& fn, uid_t uid = static_cast<uid_t>(-1),
+             gid_t gid = static_cast<gid_t>(-1)) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(5);
+        if (uid != static_cast<uid_t>(-1) &&
+            (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)) {
+            _exit(100);
+        }
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool write_text(const std::string& path, const char* text) {
+    TextWriter w;
+    if (!text_open_write(&w, path.c_str())) return false;
+    text_write(&w, text);
+    return text_close_write(&w);
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -244,6 +276,192 @@ TEST(TextWriter, DirectoriesAndMissingDirectoriesCannotBeWritten) {
     EXPECT_FALSE(text_open_write(&w, d.path.c_str()));
     EXPECT_FALSE(text_open_write(&w, (d.path + "/no/such").c_str()));
     EXPECT_FALSE(text_open_write(&w, ""));
+}
+
+
+TEST(TextWriter, LinksAreFollowedToTheirTargetsAndStay) {
+    TempDir d;
+    ASSERT_EQ(mkdir((d / "text").c_str(), 0755), 0);
+    d.file("text/today.ans", "old");
+    // Relative to the link's own directory, not to the current one.
+    ASSERT_EQ(symlink("today.ans", (d / "text/bulletin.ans").c_str()), 0);
+    // A link to a file not there yet creates it.
+    ASSERT_EQ(symlink("fresh.ans", (d / "text/new.ans").c_str()), 0);
+
+    ASSERT_TRUE(write_text(d / "text/bulletin.ans", "new\n"));
+    ASSERT_TRUE(write_text(d / "text/new.ans", "fresh\n"));
+    EXPECT_EQ(slurp(d / "text/today.ans"), "new\r\n");
+    EXPECT_EQ(slurp(d / "text/fresh.ans"), "fresh\r\n");
+    struct stat st {};
+    ASSERT_EQ(lstat((d / "text/bulletin.ans").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(d.entries(), std::vector<std::string>{"text"});
+    EXPECT_EQ(list_dir(d / "text"),
+              (std::vector<std::string>{"bulletin.ans", "fresh.ans", "new.ans", "today.ans"}));
+}
+
+TEST(TextWriter, WritableDevicesAreWrittenAndNothingWaits) {
+    TempDir d;
+    EXPECT_TRUE(write_text("/dev/null", "gone\n"));
+    // A FIFO with no reader would wait for one forever.
+    ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+    EXPECT_EQ(in_child([&] { return !write_text(d / "fifo", "x\n"); }), 0);
+}
+
+TEST(TextReader, OnlyRegularFilesAreRead) {
+    TempDir d;
+    ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+    // A FIFO waits for a writer, /dev/zero never ends: neither is opened.
+    for (std::string p : {d / "fifo", std::string("/dev/zero"), std::string("/dev/null")}) {
+        EXPECT_EQ(in_child([&] {
+                      TextReader* r = new TextReader;
+                      bool opened = text_open_read(r, p.c_str());
+                      text_close(r);
+                      delete r;
+                      return !opened && text_file_readable(p.c_str()) == 0;
+                  }),
+                  0)
+            << p;
+    }
+}
+
+struct SignalCase {
+    int sig;
+    const char* name;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class TextWriterSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TextWriterSignals, EndTheProgramWithoutATemporaryFileLeft) {
+    int sig = GetParam().sig;
+    TempDir d;
+    std::string p = d.file("out", "old");
+    EXPECT_EXIT(
+        {
+            TextWriter w;
+            if (!text_open_write(&w, p.c_str())) _exit(3);
+            text_write(&w, "new\n");
+            raise(sig);
+            _exit(4);
+        },
+        ::testing::KilledBySignal(sig), "");
+    EXPECT_EQ(slurp(p), "old");
+    EXPECT_EQ(d.entries(), std::vector<std::string>{"out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TextWriterSignals,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGHUP, "SIGHUP"},
+                                           SignalCase{SIGINT, "SIGINT"}, SignalCase{SIGXFSZ, "SIGXFSZ"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
+
+void exit_seven(int) { _exit(7); }
+
+TEST(TextWriterSignals, HandlersAndIgnoredSignalsStayAsTheyWere) {
+    TempDir d;
+    std::string p = d.file("out", "old");
+    // A handler of the program's own (the terminal's, say) still runs.
+    EXPECT_EXIT(
+        {
+            signal(SIGTERM, exit_seven);
+            TextWriter w;
+            if (!text_open_write(&w, p.c_str())) _exit(3);
+            raise(SIGTERM);
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(d.entries(), std::vector<std::string>{"out"});
+    // An ignored signal (nohup) does not stop the write, and after it the
+    // program's own dispositions are back.
+    EXPECT_EXIT(
+        {
+            signal(SIGHUP, SIG_IGN);
+            signal(SIGTERM, exit_seven);
+            TextWriter w;
+            if (!text_open_write(&w, p.c_str())) _exit(3);
+            text_write(&w, "new\n");
+            raise(SIGHUP);
+            if (!text_close_write(&w)) _exit(5);
+            raise(SIGTERM);
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(slurp(p), "new\r\n");
+}
+
+struct StaleCase {
+    const char* name;
+    bool directory;
+    bool other_user;
+    time_t age;
+    bool removed;
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+TEST(TextWriter, StaleTemporaryFilesOfOursAreRemoved) {
+    const StaleCase cases[] = {
+        {".quillet-aB3xyZ", false, false, 2 * 3600, true},
+        {".quillet-youngX", false, false, 30 * 60, false},
+        {".quillet-other1", false, true, 2 * 3600, false},
+        {".quillet-sevenCh", false, false, 2 * 3600, false},
+        {".quillet-dir123", true, false, 2 * 3600, false},
+        {"x.quillet-abcdef", false, false, 2 * 3600, false},
+        {".quillet-ab.def", false, false, 2 * 3600, false},
+    };
+    bool root = geteuid() == 0;
+    TempDir d;
+    for (const StaleCase& c : cases) {
+        std::string p = d / c.name;
+        if (c.directory) {
+            ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+        } else {
+            d.file(c.name, "left over");
+        }
+        if (c.other_user && root) {
+            ASSERT_EQ(lchown(p.c_str(), kNobody, kNogroup), 0);
+        }
+        struct timespec times[2] = {{time(nullptr) - c.age, 0}, {time(nullptr) - c.age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    ASSERT_TRUE(write_text(d / "out", "new\n"));
+    std::vector<std::string> left = d.entries();
+    for (const StaleCase& c : cases) {
+        if (c.other_user && !root) continue;
+        bool gone = std::find(left.begin(), left.end(), c.name) == left.end();
+        EXPECT_EQ(gone, c.removed) << ::testing::PrintToString(c);
+    }
+}
+
+TEST(TextWriter, OwnerGroupAndModeAreKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+    TempDir d;
+    std::string p = d.file("out", "old");
+    ASSERT_EQ(chown(p.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(p.c_str(), 0640), 0);
+    ASSERT_TRUE(write_text(p, "new\n"));
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(p), "new\r\n");
+}
+
+TEST(TextWriter, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir d;
+    // A directory anyone may write, holding root's file that anyone may
+    // write: a replacement would belong to the writer, so it is written in
+    // place instead.
+    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    std::string p = d.file("out", "old");
+    ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+    EXPECT_EQ(in_child([&] { return write_text(p, "new\n"); }, kNobody, kNogroup), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(slurp(p), "new\r\n");
+    EXPECT_EQ(d.entries(), std::vector<std::string>{"out"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/e2e/support/process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,8 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
+        // A group of its own, so that the time limit ends everything it started.
+        setpgid(0, 0);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -74,8 +77,16 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opts.timeout_ms);
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && !result.timed_out) {
+            result.timed_out = true;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
+        int wait_ms = result.timed_out ? -1 : static_cast<int>(left.count());
+        if (poll(fds, 2, wait_ms) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buf[4096];

@@ -10,6 +10,7 @@ struct RunResult {
     int status = -1;       // exit status, or 128 + signal when killed by one
     std::string out;       // everything written to standard output
     std::string err;       // everything written to standard error
+    bool timed_out = false;  // ended by the time limit
 };
 
 struct RunOptions {
@@ -17,6 +18,7 @@ struct RunOptions {
     std::vector<std::string> set_env;       // "NAME=value" added or replaced
     std::vector<std::string> unset_env;     // names removed
     std::string input;                      // fed to standard input
+    int timeout_ms = 60000;                 // then the child and its group are killed
 };
 
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& opts = {});

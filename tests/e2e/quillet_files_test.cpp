@@ -1,0 +1,268 @@
+// quillet against hostile or awkward set-ups of its files: links, sticky
+// directories, other owners, FIFOs and endless devices, a file size limit.
+// Every run has a time limit; tests that must act as other users skip when
+// not run as root.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/e2e/support/bulletins.h"
+#include "tests/e2e/support/process.h"
+#include "tests/support/list_dir.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr const char* kWhen = "2026-01-01 05:02:56";   // first piece, frame style 0
+constexpr int kLimitMs = 10000;
+const std::string kWriteError = "Error writing the output file.\n\a";
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner owner_of(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
+    return {st.st_uid, st.st_gid};
+}
+
+const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+// Whether quillet can be run as nobody: its build may lie in a directory
+// that only root may enter.
+bool nobody_can_run_quillet() {
+    std::vector<std::string> argv = kAsNobody;
+    for (const char* a : {"test", "-x", QUILLET_BIN}) argv.push_back(a);
+    return run_program(argv).status == 0;
+}
+
+// A scratch directory with settings and a one-line tag file, that other
+// users may enter.
+struct Board {
+    ScratchDir d;
+    explicit Board(const std::string& ansi = "b.ans", const std::string& plain = "b.txt") {
+        chmod(d.path.c_str(), 0755);
+        write_file(d / "QUILLET.CFG", settings_text(ansi, plain, "tags.txt"));
+        write_file(d / "tags.txt", "tag\r\n");
+    }
+    std::string operator/(const std::string& name) const { return d / name; }
+};
+
+TEST(QuilletFiles, RelativeLinkInASubfolderLeadsToItsTarget) {
+    Board b("text/bulletin.ans");
+    ASSERT_EQ(mkdir((b / "text").c_str(), 0755), 0);
+    write_file(b / "text/today.ans", "old");
+    ASSERT_EQ(symlink("today.ans", (b / "text/bulletin.ans").c_str()), 0);
+    RunResult r = quillet_at(b.d.path, kWhen);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(b / "text/today.ans"), expected_ansi(0, "tag", true));
+    EXPECT_EQ(list_dir(b / "text"), (std::vector<std::string>{"bulletin.ans", "today.ans"}));
+    EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.txt", "tags.txt", "text"}));
+}
+
+// Sets fs.protected_symlinks for the test and puts back what it was.
+struct ProtectedSymlinks {
+    static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+    std::string before;
+    bool ok = false;
+    ProtectedSymlinks() {
+        std::ifstream in(kPath);
+        if (!std::getline(in, before)) return;
+        std::ofstream out(kPath);
+        ok = static_cast<bool>(out << "1\n");
+    }
+    ~ProtectedSymlinks() {
+        if (ok) std::ofstream(kPath) << before << "\n";
+    }
+};
+
+TEST(QuilletFiles, LinkPlantedInAStickyDirectoryIsNotFollowedByRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    ProtectedSymlinks guard;
+    if (!guard.ok) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    ScratchDir d;
+    ASSERT_EQ(mkdir((d / "pub").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((d / "pub").c_str(), 01777), 0);
+    write_file(d / "victim", "precious");
+    // Another user's link in a world-writable sticky directory: the kernel
+    // refuses to follow it for anyone but that user.
+    ASSERT_EQ(symlink((d / "victim").c_str(), (d / "pub/b.ans").c_str()), 0);
+    ASSERT_EQ(lchown((d / "pub/b.ans").c_str(), kNobody, kNogroup), 0);
+    write_file(d / "QUILLET.CFG", settings_text(d / "pub/b.ans", "b.txt", "tags.txt"));
+    write_file(d / "tags.txt", "tag\r\n");
+
+    RunResult r = quillet_under({}, d.path, kWhen, {}, kLimitMs);
+    EXPECT_EQ(r.err, kWriteError);
+    EXPECT_EQ(read_file(d / "victim"), "precious");
+    EXPECT_EQ(list_dir(d / "pub"), std::vector<std::string>{"b.ans"});
+    EXPECT_FALSE(file_exists(d / "b.txt"));
+}
+
+TEST(QuilletFiles, DirectoryTheUserMayNotWriteHasItsBulletinsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (!nobody_can_run_quillet()) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
+    Board b;
+    for (const char* name : {"b.ans", "b.txt"}) {
+        write_file(b / name, "old");
+        ASSERT_EQ(chmod((b / name).c_str(), 0666), 0);
+    }
+    RunResult r = quillet_under(kAsNobody, b.d.path, kWhen, {}, kLimitMs);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(b / "b.ans"), expected_ansi(0, "tag", true));
+    EXPECT_EQ(read_file(b / "b.txt"), expected_plain(0, "tag"));
+    EXPECT_EQ(owner_of(b / "b.ans").uid, 0u);
+}
+
+// A sticky directory where the running user may write the bulletins but not
+// replace them.
+struct StickyCase {
+    const char* name;
+    uid_t owner;                       // of the directory and the bulletins
+    std::vector<std::string> prefix;   // how quillet is run
+};
+void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.name; }
+
+class QuilletSticky : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(QuilletSticky, BulletinsAreWrittenInPlaceAndKeepTheirOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other users' files";
+    const StickyCase& c = GetParam();
+    if (c.prefix == kAsNobody && !nobody_can_run_quillet()) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
+    Board b("pub/b.ans", "pub/b.txt");
+    ASSERT_EQ(mkdir((b / "pub").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((b / "pub").c_str(), 01777), 0);
+    ASSERT_EQ(chown((b / "pub").c_str(), c.owner, c.owner), 0);
+    for (const char* name : {"pub/b.ans", "pub/b.txt"}) {
+        write_file(b / name, "old");
+        ASSERT_EQ(chmod((b / name).c_str(), 0666), 0);
+        ASSERT_EQ(chown((b / name).c_str(), c.owner, c.owner), 0);
+    }
+    RunResult r = quillet_under(c.prefix, b.d.path, kWhen, {}, kLimitMs);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(b / "pub/b.ans"), expected_ansi(0, "tag", true));
+    EXPECT_EQ(read_file(b / "pub/b.txt"), expected_plain(0, "tag"));
+    EXPECT_EQ(owner_of(b / "pub/b.ans").uid, c.owner);
+    EXPECT_EQ(list_dir(b / "pub"), (std::vector<std::string>{"b.ans", "b.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, QuilletSticky,
+    ::testing::Values(
+        // Root without the right to act as any file's owner: the new file can
+        // be given the owner, but the rename over another's file is refused.
+        StickyCase{"RootWithoutFowner", kNobody, {"setpriv", "--inh-caps=-fowner", "--bounding-set=-fowner"}},
+        // An ordinary user cannot give a new file root's ownership.
+        StickyCase{"OrdinaryUser", 0, kAsNobody}),
+    [](const ::testing::TestParamInfo<StickyCase>& i) { return std::string(i.param.name); });
+
+// A FIFO or an endless device in each role, each run under a time limit.
+struct WaitCase {
+    const char* name;
+    const char* role;      // "settings", "tags" or "ansi"
+    const char* special;   // "fifo" or a device path
+    std::string message;   // empty: the run succeeds
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class QuilletWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(QuilletWaits, NothingWaitsForever) {
+    const WaitCase& c = GetParam();
+    ScratchDir d;
+    std::string role = c.role;
+    std::string special = std::string(c.special) == "fifo" ? d / "fifo" : c.special;
+    if (std::string(c.special) == "fifo") {
+        ASSERT_EQ(mkfifo(special.c_str(), 0666), 0);
+    }
+    std::string cfg = settings_text(role == "ansi" ? special : "b.ans", "b.txt",
+                                    role == "tags" ? special : "tags.txt");
+    if (role == "settings") {
+        ASSERT_EQ(symlink(special.c_str(), (d / "QUILLET.CFG").c_str()), 0);
+    } else {
+        write_file(d / "QUILLET.CFG", cfg);
+    }
+    write_file(d / "tags.txt", "tag\r\n");
+
+    RunResult r = quillet_under({}, d.path, kWhen, {}, kLimitMs);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(file_exists(d / "b.txt"), c.message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, QuilletWaits,
+    ::testing::Values(WaitCase{"SettingsFifo", "settings", "fifo", "Error reading the config file.\n\a"},
+                      WaitCase{"SettingsDevZero", "settings", "/dev/zero", "Error reading the config file.\n\a"},
+                      WaitCase{"TagsFifo", "tags", "fifo", "Cannot open the tag line file.\n\a"},
+                      WaitCase{"TagsDevZero", "tags", "/dev/zero", "Cannot open the tag line file.\n\a"},
+                      WaitCase{"BulletinFifoWithoutReader", "ansi", "fifo", kWriteError},
+                      WaitCase{"BulletinDevZero", "ansi", "/dev/zero", ""},
+                      WaitCase{"BulletinDevNull", "ansi", "/dev/null", ""}),
+    [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
+
+// A signal that arrives while the bulletin is being written, injected by
+// strace at quillet's first write (the temporary ANSI bulletin's).
+struct InjectCase {
+    int sig;
+    const char* name;
+};
+void PrintTo(const InjectCase& c, std::ostream* os) { *os << c.name; }
+
+class QuilletSignals : public ::testing::TestWithParam<InjectCase> {};
+
+TEST_P(QuilletSignals, EndTheRunWithoutATemporaryFileAndWithTheOldBulletin) {
+    const InjectCase& c = GetParam();
+    Board b;
+    write_file(b / "b.ans", "old");
+    RunOptions o;
+    o.cwd = b.d.path;
+    o.timeout_ms = kLimitMs;
+    o.unset_env.push_back("QUILLET");
+    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    std::string inject = std::string("inject=write:signal=") + c.name + ":when=1";
+    RunResult r = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", inject,
+                               QUILLET_BIN},
+                              o);
+    if (r.status == 127 || r.err.find("strace:") != std::string::npos) {
+        GTEST_SKIP() << "strace cannot run here: " << r.err;
+    }
+    EXPECT_EQ(r.status, 128 + c.sig) << r.err;
+    EXPECT_EQ(read_file(b / "b.ans"), "old");
+    EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, QuilletSignals,
+                         ::testing::Values(InjectCase{SIGTERM, "SIGTERM"}, InjectCase{SIGHUP, "SIGHUP"},
+                                           InjectCase{SIGINT, "SIGINT"}),
+                         [](const ::testing::TestParamInfo<InjectCase>& i) { return std::string(i.param.name); });
+
+TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
+    Board b;
+    write_file(b / "b.ans", "old");
+    // A bulletin is longer than this: the write meets SIGXFSZ.
+    // Without faketime, which cannot start under the limit; the clock does
+    // not matter here.
+    RunOptions o;
+    o.cwd = b.d.path;
+    o.timeout_ms = kLimitMs;
+    o.unset_env.push_back("QUILLET");
+    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    RunResult r = run_program({"prlimit", "--fsize=300", QUILLET_BIN}, o);
+    EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
+    EXPECT_EQ(read_file(b / "b.ans"), "old");
+    EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
+}
+
+}  // namespace
