@@ -27,6 +27,10 @@ inline std::string settings_text(const std::string& ansi, const std::string& asc
 // Runs quillet in dir with the clock standing at `when` (UTC), under the
 // commands in `prefix` (setpriv, prlimit) when given, and ends it after
 // timeout_ms.
+#ifndef LIBFAKETIME
+#error "libfaketime.so.1 was not found: install Debian's faketime package"
+#endif
+
 inline RunResult quillet_under(const std::vector<std::string>& prefix, const std::string& dir,
                                const std::string& when, std::vector<std::string> env = {},
                                int timeout_ms = 60000) {
@@ -40,10 +44,11 @@ inline RunResult quillet_under(const std::vector<std::string>& prefix, const std
     bool has_quillet = false;
     for (const auto& e : o.set_env) has_quillet = has_quillet || e.rfind("QUILLET=", 0) == 0;
     if (!has_quillet) o.unset_env.push_back("QUILLET");
+    // Preloaded into quillet alone, after any prefix has changed user or
+    // limits; a FAKETIME without '@' makes the clock stand still at `when`.
     std::vector<std::string> argv = prefix;
-    // -f: the clock stands still at `when` (without it, it runs on from there).
-    for (const char* a : {"faketime", "-f"}) argv.push_back(a);
-    argv.push_back(when);
+    for (const char* a : {"env", "LD_PRELOAD=" LIBFAKETIME}) argv.push_back(a);
+    argv.push_back("FAKETIME=" + when);
     argv.push_back(QUILLET_BIN);
     return run_program(argv, o);
 }
