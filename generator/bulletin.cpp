@@ -25,7 +25,9 @@ void close_or_fail(TextWriter* w) {
     if (!text_close_write(w)) gen_fail(kWriteError);
 }
 
-bool wants_clear_screen(Settings* settings) {
+}  // namespace
+
+bool gen_wants_clear_screen(Settings* settings) {
     char* value = text_rtrim(settings->clear_screen);
     for (char* p = value; *p != '\0'; ++p) {
         *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -33,11 +35,9 @@ bool wants_clear_screen(Settings* settings) {
     return std::strcmp(value, "YES") == 0;
 }
 
-}  // namespace
-
 void gen_write_ansi(RunRec* run) {
     Settings& settings = run->settings;
-    bool clear = wants_clear_screen(&settings);
+    bool clear = gen_wants_clear_screen(&settings);
     TextWriter w;
     open_or_fail(&w, text_rtrim(settings.ansi_file));
     if (clear) text_printf(&w, "\x1b[2J");

@@ -2,6 +2,7 @@
 #pragma once
 
 struct RunRec;
+struct Settings;
 
 constexpr const char* GEN_PRODUCT = "Quillet";
 constexpr const char* GEN_VERSION = "1.21";
@@ -12,3 +13,7 @@ constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
 // program when the file cannot be created or written.
 void gen_write_ansi(RunRec* run);
 void gen_write_plain(RunRec* run);
+
+// Right-trims the clear-screen setting and puts it in upper case in place;
+// true when it says YES, and the ANSI bulletin then clears the screen first.
+bool gen_wants_clear_screen(Settings* settings);

@@ -23,9 +23,13 @@ struct Settings {
 
 constexpr const char* SETTINGS_FILE_NAME = "QUILLET.CFG";
 
+// Which step of the lookup chose the settings file.
+enum SettingsSource { SETTINGS_FROM_CURRENT_DIR, SETTINGS_FROM_QUILLET, SETTINGS_BARE_NAME };
+
 // The settings file to read: QUILLET.CFG in the current directory when it can
-// be read, else in the directory named by QUILLET, else the bare name.
-std::string settings_find();
+// be read, else in the directory named by QUILLET, else the bare name. Tells
+// which step chose it when `source` is given.
+std::string settings_find(SettingsSource* source = nullptr);
 
 // 1 when path can be opened for reading (and is not a directory), else 0.
 int file_readable(const char* path);
