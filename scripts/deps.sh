@@ -5,7 +5,7 @@
 # libraries it depends on); the tests all of them.
 QUILLET_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev"
 QUILLET_PACKAGE_PACKAGES="$QUILLET_BUILD_PACKAGES dpkg-dev"
-QUILLET_PACKAGES="$QUILLET_PACKAGE_PACKAGES libgtest-dev tmux faketime lintian git"
+QUILLET_PACKAGES="$QUILLET_PACKAGE_PACKAGES libgtest-dev tmux faketime lintian git mandoc groff-base"
 
 quillet_missing_packages() {
     local missing=""
