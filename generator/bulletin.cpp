@@ -15,14 +15,13 @@ constexpr const char* kMagenta = "\x1b[0;1;35m";
 constexpr const char* kRed = "\x1b[0;1;31m";
 constexpr const char* kGreen = "\x1b[0;1;32m";
 constexpr const char* kCyan = "\x1b[0;1;36m";
-constexpr const char* kWriteError = "Error writing the output file.\n\a";
 
 void open_or_fail(TextWriter* w, const char* path) {
-    if (!text_open_write(w, path)) gen_fail(kWriteError);
+    if (!text_open_write(w, path)) gen_fail(GEN_WRITE_ERROR);
 }
 
 void close_or_fail(TextWriter* w) {
-    if (!text_close_write(w)) gen_fail(kWriteError);
+    if (!text_close_write(w)) gen_fail(GEN_WRITE_ERROR);
 }
 
 }  // namespace

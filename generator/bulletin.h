@@ -6,6 +6,8 @@ struct Settings;
 
 constexpr const char* GEN_PRODUCT = "Quillet";
 constexpr const char* GEN_VERSION = "1.21";
+// What a run says when a bulletin cannot be created or written.
+constexpr const char* GEN_WRITE_ERROR = "Error writing the output file.\n\a";
 constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
 
 // Each creates (or empties) its file, named by the right-trimmed setting, and

@@ -33,12 +33,13 @@ struct Report {
     std::vector<std::string> problems;  // told after the values, one a line
 };
 
+// The message, ending in a newline and a bell, that a run stops with.
 const char* run_message(RunStep step) {
     switch (step) {
-    case STEP_SETTINGS: return "Error reading the config file.";
-    case STEP_TAG_LINES: return "Cannot open the tag line file.";
+    case STEP_SETTINGS: return SETTINGS_READ_ERROR;
+    case STEP_TAG_LINES: return GEN_TAGS_OPEN_ERROR;
     case STEP_ANSI:
-    case STEP_PLAIN: return "Error writing the output file.";
+    case STEP_PLAIN: return GEN_WRITE_ERROR;
     case STEP_NONE: break;
     }
     return "";
@@ -236,7 +237,10 @@ int gen_check(FILE* out) {
     }
     for (const std::string& p : rep.problems) std::fprintf(out, "%s\n", p.c_str());
     if (rep.failed != STEP_NONE) {
-        std::fprintf(out, "A run would stop with \"%s\"\n", run_message(rep.failed));
+        // The message without the newline and bell that end it.
+        std::string message = run_message(rep.failed);
+        message.resize(message.size() - 2);
+        std::fprintf(out, "A run would stop with \"%s\"\n", message.c_str());
         return 1;
     }
     std::fprintf(out, "A run would write both bulletins.\n");

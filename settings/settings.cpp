@@ -68,7 +68,7 @@ void settings_read(const char* path, Settings* s) {
     TextReader* r = new TextReader;
     if (!text_open_read(r, path)) {
         delete r;
-        std::fputs("Error reading the config file.\n\a", stderr);
+        std::fputs(SETTINGS_READ_ERROR, stderr);
         std::exit(0);
     }
     read_lines(r, s, false);

@@ -22,6 +22,8 @@ struct Settings {
 };
 
 constexpr const char* SETTINGS_FILE_NAME = "QUILLET.CFG";
+// What the generator says when no settings file can be opened.
+constexpr const char* SETTINGS_READ_ERROR = "Error reading the config file.\n\a";
 
 // Which step of the lookup chose the settings file.
 enum SettingsSource { SETTINGS_FROM_CURRENT_DIR, SETTINGS_FROM_QUILLET, SETTINGS_BARE_NAME };
