@@ -20,8 +20,8 @@ namespace {
 // makes a caller's terminal wrap, so 79 columns are safe.
 constexpr int kSafeColumns = 79;
 constexpr int kTagColumns = FRAME_WIDTH - 2;
+// What the bulletins put before the sysop's name.
 constexpr const char* kSysopLabel = "          Sysop: ";
-
 
 // A run's steps that can fail, in the order it takes them.
 enum RunStep { STEP_SETTINGS, STEP_TAG_LINES, STEP_ANSI, STEP_PLAIN, STEP_NONE };
