@@ -15,17 +15,18 @@ constexpr const char* kMagenta = "\x1b[0;1;35m";
 constexpr const char* kRed = "\x1b[0;1;31m";
 constexpr const char* kGreen = "\x1b[0;1;32m";
 constexpr const char* kCyan = "\x1b[0;1;36m";
-constexpr const char* kWriteError = "Error writing the output file.\n\a";
 
 void open_or_fail(TextWriter* w, const char* path) {
-    if (!text_open_write(w, path)) gen_fail(kWriteError);
+    if (!text_open_write(w, path)) gen_fail(GEN_WRITE_ERROR);
 }
 
 void close_or_fail(TextWriter* w) {
-    if (!text_close_write(w)) gen_fail(kWriteError);
+    if (!text_close_write(w)) gen_fail(GEN_WRITE_ERROR);
 }
 
-bool wants_clear_screen(Settings* settings) {
+}  // namespace
+
+bool gen_wants_clear_screen(Settings* settings) {
     char* value = text_rtrim(settings->clear_screen);
     for (char* p = value; *p != '\0'; ++p) {
         *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -33,11 +34,9 @@ bool wants_clear_screen(Settings* settings) {
     return std::strcmp(value, "YES") == 0;
 }
 
-}  // namespace
-
 void gen_write_ansi(RunRec* run) {
     Settings& settings = run->settings;
-    bool clear = wants_clear_screen(&settings);
+    bool clear = gen_wants_clear_screen(&settings);
     TextWriter w;
     open_or_fail(&w, text_rtrim(settings.ansi_file));
     if (clear) text_printf(&w, "\x1b[2J");

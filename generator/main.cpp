@@ -1,5 +1,44 @@
-// quillet: writes today's bulletins. Takes no arguments; says nothing unless
-// something goes wrong.
+// quillet: writes today's bulletins. Says nothing unless something goes
+// wrong. Three arguments mean something on their own; any other command line
+// is ignored, as a board's event may pass one.
+#include <cstdio>
+#include <cstring>
+
+#include "generator/bulletin.h"
+#include "generator/check.h"
 #include "generator/run.h"
 
-int main() { gen_run(); }
+namespace {
+
+void print_help() {
+    std::fputs("Usage: quillet [--check | --help | --version]\n"
+               "Writes the bulletin board's bulletins, an ANSI one and a plain one, as the\n"
+               "settings file QUILLET.CFG says, with a tag line drawn at random. Run it in\n"
+               "the board's directory; it prints nothing when all is well.\n"
+               "\n"
+               "  --check    tell what a run would do and what would fail or look wrong,\n"
+               "             writing nothing; exit status 0 when a run would succeed, 1 when\n"
+               "             it would fail\n"
+               "  --help     show this help\n"
+               "  --version  show the version\n"
+               "\n"
+               "Any other arguments are ignored. See quillet(1).\n",
+               stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        if (std::strcmp(argv[1], "--check") == 0) return gen_check(stdout);
+        if (std::strcmp(argv[1], "--help") == 0) {
+            print_help();
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("%s version %s, %s\n", GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
+            return 0;
+        }
+    }
+    gen_run();
+}

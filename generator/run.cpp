@@ -69,7 +69,7 @@ void gen_fail(const char* message) {
 
 int32_t gen_count_lines(const char* path) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) gen_fail("Cannot open the tag line file.\n\a");
+    if (!text_open_read(r, path)) gen_fail(GEN_TAGS_OPEN_ERROR);
     remember_file(r->fd);
     uint64_t n = text_count_pieces(r, GEN_PIECE_MAX, &counted.marks);
     text_close(r);

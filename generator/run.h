@@ -38,6 +38,9 @@ int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now);
 // The frame style for a draw r: 0 to 8.
 int16_t gen_pick_style(int16_t r);
 
+// What a run says when the tag line file cannot be opened for counting.
+constexpr const char* GEN_TAGS_OPEN_ERROR = "Cannot open the tag line file.\n\a";
+
 // Writes the message (which ends with a newline and a bell) to standard error
 // and ends the program with status 0, the status of every run.
 [[noreturn]] void gen_fail(const char* message);

@@ -47,13 +47,20 @@ void read_lines(TextReader* r, Settings* s, bool editor) {
 
 int file_readable(const char* path) { return text_file_readable(path); }
 
-std::string settings_find() {
+std::string settings_find(SettingsSource* source) {
+    SettingsSource ignored;
+    SettingsSource& from = source != nullptr ? *source : ignored;
     std::string cwd = current_directory();
     if (!cwd.empty()) {
         std::string here = join(cwd, SETTINGS_FILE_NAME);
+        from = SETTINGS_FROM_CURRENT_DIR;
         if (file_readable(here.c_str())) return here;
     }
-    if (const char* dir = std::getenv("QUILLET")) return join(dir, SETTINGS_FILE_NAME);
+    if (const char* dir = std::getenv("QUILLET")) {
+        from = SETTINGS_FROM_QUILLET;
+        return join(dir, SETTINGS_FILE_NAME);
+    }
+    from = SETTINGS_BARE_NAME;
     return SETTINGS_FILE_NAME;
 }
 
@@ -61,7 +68,7 @@ void settings_read(const char* path, Settings* s) {
     TextReader* r = new TextReader;
     if (!text_open_read(r, path)) {
         delete r;
-        std::fputs("Error reading the config file.\n\a", stderr);
+        std::fputs(SETTINGS_READ_ERROR, stderr);
         std::exit(0);
     }
     read_lines(r, s, false);

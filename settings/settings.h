@@ -22,10 +22,16 @@ struct Settings {
 };
 
 constexpr const char* SETTINGS_FILE_NAME = "QUILLET.CFG";
+// What the generator says when no settings file can be opened.
+constexpr const char* SETTINGS_READ_ERROR = "Error reading the config file.\n\a";
+
+// Which step of the lookup chose the settings file.
+enum SettingsSource { SETTINGS_FROM_CURRENT_DIR, SETTINGS_FROM_QUILLET, SETTINGS_BARE_NAME };
 
 // The settings file to read: QUILLET.CFG in the current directory when it can
-// be read, else in the directory named by QUILLET, else the bare name.
-std::string settings_find();
+// be read, else in the directory named by QUILLET, else the bare name. Tells
+// which step chose it when `source` is given.
+std::string settings_find(SettingsSource* source = nullptr);
 
 // 1 when path is a regular file that can be opened for reading, else 0.
 int file_readable(const char* path);

@@ -1,0 +1,343 @@
+// quillet --check on board set-ups laid out in a scratch directory: its lines
+// and exit status, that it writes and touches no file, and that its status
+// tells truly whether a normal run then succeeds. Also --help and --version,
+// and command lines that are no option at all.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/e2e/support/installed.h"
+#include "tests/e2e/support/process.h"
+
+namespace {
+
+std::string dos(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string settings(const std::string& header, const std::string& ansi, const std::string& ascii,
+                     const std::string& tags) {
+    return dos("Ada Quill\n" + header + "\nCall again!\n" + ansi + "\n" + ascii + "\n" + tags + "\nYES\n");
+}
+const std::string kGood = settings("The Inkwell BBS", "b.ans", "b.txt", "tags.txt");
+
+// Every file and directory below root with what a write or a touch changes.
+using Snapshot = std::map<std::string, std::string>;
+void snap(const std::string& root, const std::string& rel, Snapshot* out) {
+    std::string path = rel.empty() ? root : root + "/" + rel;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    std::ostringstream facts;
+    facts << std::oct << st.st_mode << std::dec << " " << st.st_size << " " << st.st_mtim.tv_sec << "."
+          << st.st_mtim.tv_nsec << " " << st.st_ctim.tv_sec << "." << st.st_ctim.tv_nsec;
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0444) != 0) facts << " " << read_file(path);
+    (*out)[rel] = facts.str();
+    if (!S_ISDIR(st.st_mode)) return;
+    RunResult ls = run_program({"ls", "-A", path});
+    std::istringstream names(ls.out);
+    std::string name;
+    while (std::getline(names, name)) snap(root, rel.empty() ? name : rel + "/" + name, out);
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(const ScratchDir&)> lay_out;
+    const char* cwd;          // below the scratch directory
+    const char* quillet;      // QUILLET's value below the scratch directory; null: unset
+    bool as_other_user;       // permissions must bite, also when the tests run as root
+    const char* first_line;   // {D} stands for the scratch directory
+    std::vector<std::string> problems;  // the lines after the values
+    int status;
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+std::string expand(std::string s, const std::string& dir) {
+    for (size_t at; (at = s.find("{D}")) != std::string::npos;) s.replace(at, 3, dir);
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+class Check : public ::testing::TestWithParam<CheckCase> {
+protected:
+    // Runs quillet with args in the case's directory and environment.
+    RunResult quillet(const CheckCase& c, std::vector<std::string> args) {
+        RunOptions o;
+        o.cwd = d / c.cwd;
+        if (c.quillet != nullptr) {
+            o.set_env.push_back("QUILLET=" + (d / c.quillet));
+        } else {
+            o.unset_env.push_back("QUILLET");
+        }
+        std::vector<std::string> argv;
+        if (c.as_other_user && ::geteuid() == 0) {
+            argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        argv.push_back(QUILLET_BIN);
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_bounded(60, argv, o);
+    }
+    ScratchDir d;
+};
+
+TEST_P(Check, ReportsTellsTheTruthAndTouchesNothing) {
+    const CheckCase& c = GetParam();
+    if (c.as_other_user && ::geteuid() == 0 && !have_program("setpriv")) GTEST_SKIP() << "no setpriv";
+    // Another user must reach the scratch directory and may write in it.
+    ASSERT_EQ(::chmod(d.path.c_str(), c.as_other_user ? 0777 : 0755), 0);
+    ::mkdir((d / "work").c_str(), 0777);
+    ::mkdir((d / "work/adir").c_str(), 0755);
+    ::chmod((d / "work").c_str(), 0777);
+    c.lay_out(d);
+
+    Snapshot before, after;
+    snap(d.path, "", &before);
+    RunResult r = quillet(c, {"--check"});
+    snap(d.path, "", &after);
+    EXPECT_EQ(after, before) << "--check changed the board directory";
+
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], expand(c.first_line, d.path));
+    std::vector<std::string> problems, want;
+    for (const std::string& line : lines) {
+        if (line.rfind("error: ", 0) == 0 || line.rfind("warning: ", 0) == 0 || line.rfind("A run ", 0) == 0) {
+            problems.push_back(line);
+        }
+    }
+    for (const std::string& p : c.problems) want.push_back(expand(p, d.path));
+    EXPECT_EQ(problems, want) << r.out;
+
+    // A run right after says the same: silent when the check passed, one
+    // message when it failed.
+    RunResult run = quillet(c, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.empty(), c.status == 0) << run.err;
+}
+
+void put(const ScratchDir& d, const std::string& name, const std::string& bytes) { write_file(d / name, bytes); }
+
+const char* const kHere = "Settings file:  {D}/work/QUILLET.CFG (found in the current directory)";
+const char* const kGoodRun = "A run would write both bulletins.";
+const char* const kWriteFails = "A run would stop with \"Error writing the output file.\"";
+const char* const kTagsFail = "A run would stop with \"Cannot open the tag line file.\"";
+const char* const kIconv = "convert it with: iconv -f UTF-8 -t CP437//TRANSLIT {D}/work/tags.txt > {D}/work/tags.txt.cp437";
+
+INSTANTIATE_TEST_SUITE_P(
+    SetUps, Check,
+    ::testing::Values(
+        CheckCase{"AllWell",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\ntwo\r\n");
+                  },
+                  "work", nullptr, false, kHere, {kGoodRun}, 0},
+        CheckCase{"FromQuilletPathsFromCurrentDir",
+                  [](const ScratchDir& d) {
+                      ::mkdir((d / "cfg").c_str(), 0755);
+                      put(d, "cfg/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", "cfg", false,
+                  "Settings file:  {D}/cfg/QUILLET.CFG (named by QUILLET, as the current directory has no "
+                  "readable QUILLET.CFG)",
+                  {kGoodRun}, 0},
+        CheckCase{"QuilletNamesNoSettings", [](const ScratchDir&) {}, "work", "cfg", false,
+                  "Settings file:  {D}/cfg/QUILLET.CFG (named by QUILLET, as the current directory has no "
+                  "readable QUILLET.CFG)",
+                  {"error: {D}/cfg/QUILLET.CFG: cannot be read: No such file or directory",
+                   "A run would stop with \"Error reading the config file.\""},
+                  1},
+        CheckCase{"BareName", [](const ScratchDir&) {}, "work", nullptr, false,
+                  "Settings file:  {D}/work/QUILLET.CFG (the bare name, as the current directory has no "
+                  "readable QUILLET.CFG and QUILLET is not set)",
+                  {"error: {D}/work/QUILLET.CFG: cannot be read: No such file or directory",
+                   "A run would stop with \"Error reading the config file.\""},
+                  1},
+        CheckCase{"MissingTagFile", [](const ScratchDir& d) { put(d, "work/QUILLET.CFG", kGood); }, "work",
+                  nullptr, false, kHere,
+                  {"error: {D}/work/tags.txt: cannot be read: No such file or directory", kTagsFail}, 1},
+        CheckCase{"UnreadableTagFile",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      ::chmod((d / "work/tags.txt").c_str(), 0);
+                  },
+                  "work", nullptr, true, kHere,
+                  {"error: {D}/work/tags.txt: cannot be read: Permission denied", kTagsFail}, 1},
+        CheckCase{"TagFileIsDirectory",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "b.txt", "adir"));
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/adir: cannot be read: Is a directory", kTagsFail}, 1},
+        CheckCase{"NoTagFileNamed",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "b.txt", "  "));
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/QUILLET.CFG line 6: no file is named", kTagsFail}, 1},
+        CheckCase{"BulletinDirectoryMissing",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "gone/b.txt", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/gone/b.txt: cannot be written: No such file or directory", kWriteFails}, 1},
+        CheckCase{"BulletinDirectoryReadOnly",
+                  [](const ScratchDir& d) {
+                      ::mkdir((d / "work/ro").c_str(), 0555);
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "ro/b.ans", "b.txt", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, true, kHere,
+                  {"error: {D}/work/ro/b.ans: cannot be written: Permission denied", kWriteFails}, 1},
+        CheckCase{"ExistingBulletinInReadOnlyDirectoryIsWrittenInPlace",
+                  [](const ScratchDir& d) {
+                      ::mkdir((d / "work/ro").c_str(), 0755);
+                      put(d, "work/ro/b.ans", "old");
+                      ::chmod((d / "work/ro/b.ans").c_str(), 0666);
+                      ::chmod((d / "work/ro").c_str(), 0555);
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "ro/b.ans", "b.txt", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, true, kHere, {kGoodRun}, 0},
+        CheckCase{"LongHeader",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings(std::string(79, 'H'), "b.ans", "b.txt", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/QUILLET.CFG line 2: the header line has 79 characters; more than 78 wrap "
+                   "on an 80-column screen",
+                   kGoodRun},
+                  0},
+        CheckCase{"HeaderOf78Fits",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings(std::string(78, 'H'), "b.ans", "b.txt", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere, {kGoodRun}, 0},
+        CheckCase{"Utf8TagLinesAndByteOrderMark",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt",
+                          "\xEF\xBB\xBFplain\r\nCaf\xC3\xA9\r\n\xC4\xC4 frame \xB3\r\nna\xC3\xAFve \xE2\x80\x94\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/tags.txt: begins with a UTF-8 byte-order mark, which shows as code page "
+                   "437 graphics; " + std::string(kIconv),
+                   "warning: {D}/work/tags.txt: 2 lines look like UTF-8 and will show as code page 437 graphics "
+                   "(the first: line 2); " + std::string(kIconv),
+                   kGoodRun},
+                  0},
+        CheckCase{"TabsAndLongTagLines",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", std::string(76, 'x') + "\r\n" + std::string(77, 'y') +
+                                                  "\r\nA\tB\r\n" + std::string(200, 'z') + "\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/tags.txt: 2 lines are longer than the frame's 76 characters, which is all "
+                   "it shows (the first: line 2, 77 characters)",
+                   "warning: {D}/work/tags.txt: 1 line holds tabs, which break the frame (the first: line 3)",
+                   kGoodRun},
+                  0},
+        CheckCase{"EmptyTagFile",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/tags.txt: holds no tag lines: the frame will be empty", kGoodRun}, 0}),
+    [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
+TEST(CheckReport, ShowsEveryValueAndThePathsAsTheyResolve) {
+    ScratchDir d;
+    ::mkdir((d / "cfg").c_str(), 0755);
+    put(d, "cfg/QUILLET.CFG", dos("Ada Quill\nThe Inkwell BBS\nCall again!\nb.ans\n" + (d / "abs.txt") +
+                                  "\ntags.txt  \nyes \n"));
+    write_file(d / "tags.txt", "one\r\n" + std::string(100, 'x') + "\r\n");
+    RunOptions o;
+    o.cwd = d.path;
+    o.set_env.push_back("QUILLET=" + (d / "cfg"));
+    RunResult r = run_bounded(60, {QUILLET_BIN, "--check"}, o);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> want = {
+        "Settings file:  " + (d / "cfg/QUILLET.CFG") +
+            " (named by QUILLET, as the current directory has no readable QUILLET.CFG)",
+        "Sysop name:     Ada Quill",
+        "Header line:    The Inkwell BBS",
+        "Footer line:    Call again!",
+        "ANSI bulletin:  " + (d / "b.ans") + " (can be written)",
+        "Plain bulletin: " + (d / "abs.txt") + " (can be written)",
+        "Tag line file:  " + (d / "tags.txt") + " (2 lines, 3 pieces)",
+        "Clear screen:   yes (the ANSI bulletin clears the caller's screen first)",
+        "warning: " + (d / "tags.txt") +
+            ": 1 line is longer than the frame's 76 characters, which is all it shows (the first: line 2, 100 "
+            "characters)",
+        "A run would write both bulletins.",
+    };
+    EXPECT_EQ(lines_of(r.out), want);
+}
+
+// --help and --version leave the bulletins alone; any other command line is
+// no option and gets a normal run, as a board's event may pass one.
+TEST(CommandLine, OnlyTheThreeOptionsAreOptions) {
+    const struct {
+        std::vector<std::string> args;
+        bool writes;
+        const char* shows;
+    } cases[] = {
+        {{"--help"}, false, "Usage: quillet [--check | --help | --version]\n"},
+        {{"--version"}, false, "Quillet version 1.21, 'The Rar Ozod Odavuvara'\n"},
+        {{"--check"}, false, "Settings file:  "},
+        {{"--help", "--version"}, true, ""},
+        {{"--check", "extra"}, true, ""},
+        {{"-h"}, true, ""},
+        {{"--HELP"}, true, ""},
+        {{"/N1", "CALLER"}, true, ""},
+        {{""}, true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        ScratchDir d;
+        write_file(d / "QUILLET.CFG", kGood);
+        write_file(d / "tags.txt", "one\r\n");
+        write_file(d / "b.ans", "old ansi");
+        RunOptions o;
+        o.cwd = d.path;
+        o.unset_env.push_back("QUILLET");
+        std::vector<std::string> argv = {QUILLET_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = run_bounded(60, argv, o);
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(r.err, "") << shown;
+        EXPECT_EQ(r.out.rfind(c.shows, 0), 0u) << shown << r.out;
+        EXPECT_EQ(read_file(d / "b.ans") != "old ansi", c.writes) << shown;
+        EXPECT_EQ(file_exists(d / "b.txt"), c.writes) << shown;
+    }
+}
+
+}  // namespace
