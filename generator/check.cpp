@@ -97,7 +97,10 @@ std::string unreadable_reason(const std::string& path) {
     delete r;
     if (ok) return "";
     struct stat st {};
-    if (err == 0 && stat(path.c_str(), &st) == 0) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) err = EISDIR;
+        else return "cannot be read: not a plain file (a pipe or a device)";
+    }
     return std::string("cannot be read: ") + std::strerror(err != 0 ? err : EINVAL);
 }
 

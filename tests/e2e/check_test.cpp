@@ -191,6 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "work", nullptr, false, kHere,
                   {"error: {D}/work/adir: cannot be read: Is a directory", kTagsFail}, 1},
+        CheckCase{"TagFileIsPipe",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "b.txt", "tags.fifo"));
+                      ::mkfifo((d / "work/tags.fifo").c_str(), 0644);
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/tags.fifo: cannot be read: not a plain file (a pipe or a device)",
+                   kTagsFail}, 1},
         CheckCase{"NoTagFileNamed",
                   [](const ScratchDir& d) {
                       put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "b.txt", "  "));
