@@ -7,9 +7,9 @@ bool have_program(const std::string& program) {
 }
 
 RunResult run_bounded(int seconds, const std::vector<std::string>& argv, const RunOptions& opts) {
-    std::vector<std::string> limited = {"timeout", "-k", "10", std::to_string(seconds)};
-    limited.insert(limited.end(), argv.begin(), argv.end());
-    return run_program(limited, opts);
+    RunOptions limited = opts;
+    limited.timeout_ms = seconds * 1000;
+    return run_program(argv, limited);
 }
 
 std::vector<std::string> unstripped_sections(const std::string& program) {
