@@ -107,6 +107,8 @@ void form_load_work(FieldRec* f) {
     f->work[f->length] = '\0';
 }
 
+// A set or literal whose extent does not fit the element's 16-bit size is
+// refused rather than wrapped.
 MaskElement form_mask_element(const char* p) {
     MaskElement e{MASK_BAD, p, 1, 1};
     char c = *p;
@@ -116,12 +118,12 @@ MaskElement form_mask_element(const char* p) {
     if (c == '<' || c == '[') {
         char close = c == '<' ? '>' : ']';
         const char* q = std::strchr(p + 1, close);
-        if (!q) return e;
+        if (!q || q - p >= INT16_MAX) return e;
         return {c == '<' ? MASK_ACCEPT : MASK_REJECT, p, s16(static_cast<int>(q - p) + 1), 1};
     }
     if (c == '"' || c == '\'') {
         const char* q = std::strchr(p + 1, c);
-        if (!q) return e;
+        if (!q || q - p >= INT16_MAX) return e;
         int inner = static_cast<int>(q - p) - 1;
         return {MASK_LITERAL, p, s16(inner + 2), s16(inner)};
     }

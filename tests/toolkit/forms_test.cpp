@@ -98,6 +98,19 @@ TEST_F(Forms, FieldMustEndByColumn255) {
               TKERR_BAD_FORMAT);
 }
 
+TEST_F(Forms, ElementsTooLongToMeasureAreRefused) {
+    // An element's extent is a 16-bit count: a longer literal or set would
+    // wrap negative and send the mask walk before the start of the mask.
+    const std::string inner(40000, 'a');
+    for (const std::string& mask : {"#'" + inner + "'", "#\"" + inner + "\"", "#<" + inner + ">",
+                                    "#[" + inner + "]"}) {
+        SCOPED_TRACE(mask.substr(0, 3));
+        EXPECT_EQ(static_cast<int>(form_mask_element(mask.c_str() + 1).kind), MASK_BAD);
+        EXPECT_EQ(form_add_field(0, 0, buf, mask.c_str(), 0, START_KEEP, nullptr, 0),
+                  TKERR_BAD_FORMAT);
+    }
+}
+
 TEST_F(Forms, DefiningNeedsWindowFormAndPlace) {
     EXPECT_EQ(form_add_field(9, 0, buf, "##", 0, 0, nullptr, 0), TKERR_BAD_COORDS);
     EXPECT_EQ(form_add_field(0, 69, buf, "##", 0, 0, nullptr, 0), TKERR_BAD_COORDS);
