@@ -16,12 +16,45 @@ constexpr const char* kRed = "\x1b[0;1;31m";
 constexpr const char* kGreen = "\x1b[0;1;32m";
 constexpr const char* kCyan = "\x1b[0;1;36m";
 
+// What sets each part's colour. The plain bulletin has none, and starts with
+// a blank line where the coloured one resets the colours.
+struct Palette {
+    const char* start;
+    const char* title;
+    const char* sysop_label;
+    const char* sysop_name;
+    const char* text;  // header and footer
+    const char* frame;
+    const char* end;
+};
+
+constexpr Palette kAnsi = {kReset, kYellow, kMagenta, kRed, kGreen, kCyan, kReset};
+constexpr Palette kPlain = {"\n", "", "", "", "", "", ""};
+
 void open_or_fail(TextWriter* w, const char* path) {
     if (!text_open_write(w, path)) gen_fail(GEN_WRITE_ERROR);
 }
 
 void close_or_fail(TextWriter* w) {
     if (!text_close_write(w)) gen_fail(GEN_WRITE_ERROR);
+}
+
+void write_bulletin(const RunRec& run, const char* path, bool clear, const Palette& p) {
+    const Settings& settings = run.settings;
+    TextWriter w;
+    open_or_fail(&w, path);
+    if (clear) text_printf(&w, "\x1b[2J");
+    text_printf(&w, "%s", p.start);
+    text_printf(&w, "%s %s version %s, %s\n", p.title, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
+    text_printf(&w, "%s          Sysop: %s%s\n\n", p.sysop_label, p.sysop_name, settings.sysop_name);
+    text_printf(&w, "%s %s\n", p.text, settings.header_line);
+    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_TOP));
+    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
+    text_printf(&w, "%s %s\n", p.frame, gen_tag_row(run.frame_style, run.tag_line));
+    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
+    text_printf(&w, "%s %s\n\n", p.frame, gen_frame_line(run.frame_style, FRAME_BOTTOM));
+    text_printf(&w, "%s %s%s\n", p.text, settings.footer_line, p.end);
+    close_or_fail(&w);
 }
 
 }  // namespace
@@ -35,37 +68,10 @@ bool gen_wants_clear_screen(Settings* settings) {
 }
 
 void gen_write_ansi(RunRec* run) {
-    Settings& settings = run->settings;
-    bool clear = gen_wants_clear_screen(&settings);
-    TextWriter w;
-    open_or_fail(&w, text_rtrim(settings.ansi_file));
-    if (clear) text_printf(&w, "\x1b[2J");
-    text_printf(&w, "%s", kReset);
-    text_printf(&w, "%s %s version %s, %s\n", kYellow, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
-    text_printf(&w, "%s          Sysop: %s%s\n\n", kMagenta, kRed, settings.sysop_name);
-    text_printf(&w, "%s %s\n", kGreen, settings.header_line);
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_TOP));
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n", kCyan, gen_tag_row(run->frame_style, run->tag_line));
-    text_printf(&w, "%s %s\n", kCyan, gen_frame_line(run->frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n\n", kCyan, gen_frame_line(run->frame_style, FRAME_BOTTOM));
-    text_printf(&w, "%s %s%s\n", kGreen, settings.footer_line, kReset);
-    close_or_fail(&w);
+    bool clear = gen_wants_clear_screen(&run->settings);
+    write_bulletin(*run, text_rtrim(run->settings.ansi_file), clear, kAnsi);
 }
 
 void gen_write_plain(RunRec* run) {
-    Settings& settings = run->settings;
-    TextWriter w;
-    open_or_fail(&w, text_rtrim(settings.ascii_file));
-    text_printf(&w, "\n");
-    text_printf(&w, " %s version %s, %s\n", GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
-    text_printf(&w, "          Sysop: %s\n\n", settings.sysop_name);
-    text_printf(&w, " %s\n", settings.header_line);
-    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_TOP));
-    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_SIDE));
-    text_printf(&w, " %s\n", gen_tag_row(run->frame_style, run->tag_line));
-    text_printf(&w, " %s\n", gen_frame_line(run->frame_style, FRAME_SIDE));
-    text_printf(&w, " %s\n\n", gen_frame_line(run->frame_style, FRAME_BOTTOM));
-    text_printf(&w, " %s\n", settings.footer_line);
-    close_or_fail(&w);
+    write_bulletin(*run, text_rtrim(run->settings.ascii_file), false, kPlain);
 }

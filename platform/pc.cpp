@@ -27,16 +27,20 @@ void advance_virtual_tick(PcState& s) {
     ++s.elapsed_ticks;
 }
 
+void deliver(const PcScheduled& e) {
+    if (e.kind == 0)
+        pc_key_push(e.code);
+    else
+        pc_mouse_apply(e.row, e.col, e.buttons);
+}
+
 // Events whose turn has come arrive now.
 void deliver_scheduled(PcState& s) {
     int kept = 0;
     for (int i = 0; i < s.scheduled_count; ++i) {
         PcScheduled e = s.scheduled[i];
         if (e.by_ticks ? e.due_tick <= s.elapsed_ticks : e.turn <= s.idle_turns) {
-            if (e.kind == 0)
-                pc_key_push(e.code);
-            else
-                pc_mouse_apply(e.row, e.col, e.buttons);
+            deliver(e);
             s.fruitless_turns = 0;
             s.delay_ticks_in_a_row = 0;
         } else {
@@ -46,18 +50,20 @@ void deliver_scheduled(PcState& s) {
     s.scheduled_count = kept;
 }
 
-void schedule(PcScheduled e, int idle_turns) {
+// An event arrives at once when there is nothing to wait for, else after
+// `wait` idle turns or, by_ticks, virtual ticks.
+void deliver_after(PcScheduled e, int wait, bool by_ticks) {
+    if (wait <= 0) {
+        deliver(e);
+        return;
+    }
     PcState& s = pc_state();
     if (s.scheduled_count >= PC_SCHEDULED) pc_fail("too many scheduled events");
-    e.turn = s.idle_turns + idle_turns;
-    s.scheduled[s.scheduled_count++] = e;
-}
-
-void schedule_by_ticks(PcScheduled e, int ticks) {
-    PcState& s = pc_state();
-    if (s.scheduled_count >= PC_SCHEDULED) pc_fail("too many scheduled events");
-    e.by_ticks = true;
-    e.due_tick = s.elapsed_ticks + ticks;
+    e.by_ticks = by_ticks;
+    if (by_ticks)
+        e.due_tick = s.elapsed_ticks + wait;
+    else
+        e.turn = s.idle_turns + wait;
     s.scheduled[s.scheduled_count++] = e;
 }
 
@@ -251,35 +257,19 @@ PcScheduled mouse_event(int row, int col, int buttons) {
 }  // namespace
 
 void pc_type_key_after(uint16_t code, int idle_turns) {
-    if (idle_turns <= 0) {
-        pc_key_push(code);
-        return;
-    }
-    schedule(key_event(code), idle_turns);
+    deliver_after(key_event(code), idle_turns, false);
 }
 
 void pc_mouse_event_after(int row, int col, int buttons, int idle_turns) {
-    if (idle_turns <= 0) {
-        pc_mouse_event(row, col, buttons);
-        return;
-    }
-    schedule(mouse_event(row, col, buttons), idle_turns);
+    deliver_after(mouse_event(row, col, buttons), idle_turns, false);
 }
 
 void pc_type_key_after_ticks(uint16_t code, int ticks) {
-    if (ticks <= 0) {
-        pc_key_push(code);
-        return;
-    }
-    schedule_by_ticks(key_event(code), ticks);
+    deliver_after(key_event(code), ticks, true);
 }
 
 void pc_mouse_event_after_ticks(int row, int col, int buttons, int ticks) {
-    if (ticks <= 0) {
-        pc_mouse_event(row, col, buttons);
-        return;
-    }
-    schedule_by_ticks(mouse_event(row, col, buttons), ticks);
+    deliver_after(mouse_event(row, col, buttons), ticks, true);
 }
 
 int pc_keys_waiting() { return pc_state().key_count; }

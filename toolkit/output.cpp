@@ -21,6 +21,17 @@ bool outside(const WindowRec* w, int row, int col) {
     return row < 0 || row > last_row(w) || col < 0 || col > last_col(w);
 }
 
+// The active window when the position lies inside it; otherwise null, with
+// the error set.
+WindowRec* window_at(int row, int col) {
+    WindowRec* w = win_require_active();
+    if (w && outside(w, row, col)) {
+        tk.tk_error = TKERR_BAD_COORDS;
+        return nullptr;
+    }
+    return w;
+}
+
 int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 void sync_hardware_cursor(const WindowRec* w) {
@@ -144,9 +155,8 @@ const uint8_t* esc_command(WindowRec* w, const uint8_t* p) {
 }  // namespace
 
 int16_t win_goto(int16_t row, int16_t col) {
-    WindowRec* w = win_require_active();
+    WindowRec* w = window_at(row, col);
     if (!w) return tk.tk_error;
-    if (outside(w, row, col)) return tk.tk_error = TKERR_BAD_COORDS;
     w->cur_row = static_cast<uint8_t>(screen_row(w, row));
     w->cur_col = static_cast<uint8_t>(screen_col(w, col));
     sync_hardware_cursor(w);
@@ -170,20 +180,15 @@ int16_t win_pos_invalid(int16_t row, int16_t col) {
 }
 
 int16_t win_put_char_at(int16_t row, int16_t col, int16_t attr, int16_t ch) {
-    WindowRec* w = win_require_active();
+    WindowRec* w = window_at(row, col);
     if (!w) return tk.tk_error;
-    if (outside(w, row, col)) return tk.tk_error = TKERR_BAD_COORDS;
     video_put_cell(s16(screen_row(w, row)), s16(screen_col(w, col)), attr, ch);
     return tk.tk_error = TKERR_OK;
 }
 
 void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
-    WindowRec* w = win_require_active();
+    WindowRec* w = window_at(row, col);
     if (!w) return;
-    if (outside(w, row, col)) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return;
-    }
     size_t n = std::strlen(text);
     size_t room = static_cast<size_t>(last_col(w) - col + 1);
     int16_t r = s16(screen_row(w, row));
@@ -199,12 +204,8 @@ void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
 }
 
 void win_print_centered(int16_t row, int16_t attr, const char* text) {
-    WindowRec* w = win_require_active();
+    WindowRec* w = window_at(row, 0);
     if (!w) return;
-    if (outside(w, row, 0)) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return;
-    }
     size_t n = std::strlen(text);
     int width = last_col(w) + 1;
     if (n > static_cast<size_t>(width)) {
@@ -217,12 +218,8 @@ void win_print_centered(int16_t row, int16_t attr, const char* text) {
 }
 
 void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
-    WindowRec* w = win_require_active();
+    WindowRec* w = window_at(row, col);
     if (!w) return;
-    if (outside(w, row, col)) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return;
-    }
     long start = static_cast<long>(col) - static_cast<long>(std::strlen(text)) + 1;
     if (start < 0) {
         tk.tk_error = TKERR_TOO_LONG;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ struct Draw {
     const char* when;
     int style;
 };
+void PrintTo(const Draw& c, std::ostream* os) { *os << c.when << " style " << c.style; }
 class QuilletDraws : public ::testing::TestWithParam<Draw> {};
 
 TEST_P(QuilletDraws, LineAndFrameFollowTheClock) {
@@ -76,6 +78,7 @@ struct TagCase {
     std::string file;
     std::string shown;
 };
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 class QuilletTagFiles : public ::testing::TestWithParam<TagCase> {};
 
 TEST_P(QuilletTagFiles, ShowsTheRightPiece) {
@@ -154,6 +157,7 @@ struct Failure {
     std::string message;
     bool ansi_written;
 };
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
 class QuilletFailures : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(QuilletFailures, ReportWithBellAndExitZero) {
