@@ -22,6 +22,10 @@ Settings settings;
 uint16_t* saved_screen = nullptr;
 int16_t saved_cursor_row = 0;
 int16_t saved_cursor_col = 0;
+// The cursor's shape too: a dialog left in insert mode shows a block, which
+// the shell would otherwise inherit.
+int16_t saved_cursor_start = 0;
+int16_t saved_cursor_end = 0;
 
 // Where the main menu's bar last stood, so that a menu ended by the mouse
 // (a right click is Esc there) comes back on the same item.
@@ -147,6 +151,7 @@ void editor_main() {
 void editor_init() {
     video_init();
     video_get_cursor_pos(&saved_cursor_row, &saved_cursor_col);
+    video_get_cursor_shape(&saved_cursor_start, &saved_cursor_end);
     saved_screen = video_save_screen();
     if (!saved_screen) end_program(1);
     if (mouse_init()) mouse_set_mode(MOUSE_KEYS | MOUSE_POINTER);
@@ -166,6 +171,7 @@ void editor_exit() {
     video_set_cursor_pos(saved_cursor_row, saved_cursor_col);
     if (tk.mouse_mode != 0) mouse_hide();
     tk.idle_hook = nullptr;
+    video_set_cursor_shape(saved_cursor_start, saved_cursor_end);
     video_cursor_show();
     end_program(0);
 }
