@@ -89,9 +89,15 @@ protected:
         tk.idle_hook = watch;
     }
 
+    // Bindings a test made but no run took over (a run frees them all).
+    static void drop_hot_keys() {
+        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
+    }
+
     // A fresh machine for the next run: keys scheduled from turn 2, the
     // watcher started by the F12 typed at turn 1.
     void restart(Handler watcher = start_watching) {
+        drop_hot_keys();
         pc_reset();
         tk_reset();
         seen().clear();
@@ -114,8 +120,7 @@ protected:
         unsetenv("QUILLET");
     }
     void TearDown() override {
-        // A run that failed half-way may have left the toolkit's records.
-        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
+        drop_hot_keys();
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
         std::system(("rm -rf '" + dir + "'").c_str());
         unsetenv("QUILLET");
