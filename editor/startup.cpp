@@ -2,7 +2,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "editor/editor.h"
 #include "editor/internal.h"
@@ -46,12 +45,10 @@ int end_status = 0;
     std::longjmp(end_jump, 1);
 }
 
-void edit_row0() { editor_edit_field(0); }
-void edit_row1() { editor_edit_field(1); }
-void edit_row2() { editor_edit_field(2); }
-void edit_row3() { editor_edit_field(3); }
-void edit_row4() { editor_edit_field(4); }
-void edit_row5() { editor_edit_field(5); }
+template <int Row>
+void edit_row() {
+    editor_edit_field(Row);
+}
 
 struct MainItem {
     const char* text;
@@ -61,9 +58,9 @@ struct MainItem {
 
 // Row n of the menu has tag n + 1.
 constexpr MainItem main_items[] = {
-    {"SysOp Name", 'S', edit_row0},    {"Header Line", 'H', edit_row1},
-    {"Footer Line", 'F', edit_row2},   {"ANSI File", 'N', edit_row3},
-    {"ASCII File", 'A', edit_row4},    {"Tag Line Path", 'T', edit_row5},
+    {"SysOp Name", 'S', edit_row<0>},    {"Header Line", 'H', edit_row<1>},
+    {"Footer Line", 'F', edit_row<2>},   {"ANSI File", 'N', edit_row<3>},
+    {"ASCII File", 'A', edit_row<4>},    {"Tag Line Path", 'T', edit_row<5>},
     {"Clear Screen", 'C', editor_clear_screen}, {"Information", 'I', editor_info},
     {"Write Info", 'W', editor_write_info},     {"Quit", 'Q', editor_exit},
 };
@@ -102,11 +99,9 @@ void run_main_menu() {
         else if (tk.tk_error <= TKERR_ESCAPE)
             tk_set_error(TKERR_NO_MEMORY);
         if (result != -1) return;
-        if (tk.tk_error > TKERR_ESCAPE) {
-            editor_confirm_quit();
-            return;
-        }
+        bool failed = tk.tk_error > TKERR_ESCAPE;
         editor_confirm_quit();
+        if (failed) return;
     }
 }
 
