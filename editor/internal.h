@@ -1,0 +1,21 @@
+// What the editor's sources share besides editor.h.
+#pragma once
+
+#include "settings/settings.h"
+
+// The values being edited.
+Settings* editor_settings();
+
+// The quit confirmation and the information box put every hot key aside
+// while they wait, and bring them back when they close.
+void editor_suspend_hot_keys();
+void editor_resume_hot_keys();
+
+// Closes every open window, freeing its forms, and the explosion records.
+void editor_close_windows();
+
+// After the program has ended: frees what the toolkit still holds (menus,
+// hot keys, also those put aside, queued keys, windows, forms, explosions),
+// so that a run leaves nothing behind. Touches no screen cell that matters:
+// closing every window leaves the screen as it was before the first.
+void editor_release_records();

@@ -1,0 +1,9 @@
+// quilcfg: the configuration editor, in the terminal.
+#include "editor/editor.h"
+#include "platform/pc.h"
+
+int main() {
+    int status = editor_run(pc_start_terminal);
+    pc_stop_terminal();
+    return status;
+}
