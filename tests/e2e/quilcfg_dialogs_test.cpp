@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"EndThenHomeTakesYes", "", {"End", "Home", "Enter"}, "YES"}),
     [](const ::testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });
 
-// 80 characters: typed into a field (only 68 of them show), written, shown
+// 80 characters: typed into a field (68 of them show at a time), written, shown
 // again after a new start and written back unchanged, and read whole by
 // quillet, whose other settings stay where they belong.
 TEST_F(QuilcfgDialogs, EightyCharactersSurvive) {
@@ -272,7 +272,8 @@ TEST_F(QuilcfgDialogs, EightyCharactersSurvive) {
     ASSERT_TRUE(wait_text("Enter the header line:")) << tmux_capture(pane);
     keys({"C-y"});
     type(header);
-    ASSERT_TRUE(wait_text(header.substr(0, 68))) << tmux_capture(pane);
+    // Typing at the end, the view has moved on to show it.
+    ASSERT_TRUE(wait_text(header.substr(80 - 68))) << tmux_capture(pane);
     keys({"Enter"});
     ASSERT_TRUE(wait_gone("Enter the header line:")) << tmux_capture(pane);
     write_info();

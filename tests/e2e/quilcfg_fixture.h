@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,10 +125,20 @@ public:
         return tmux_wait_gone(pane, text, timeout_ms);
     }
 
+    // The cells of every row of the pane, with their colours, trailing
+    // blanks included.
+    std::vector<std::vector<TmuxCellStyle>> styled_screen() {
+        std::vector<std::vector<TmuxCellStyle>> rows;
+        TmuxCellStyle carry;
+        std::istringstream in(tmux_cmd(pane, {"capture-pane", "-p", "-e", "-N", "-t", "main"}));
+        for (std::string line; std::getline(in, line);) rows.push_back(tmux_parse_styled_line(line, &carry));
+        return rows;
+    }
+
     std::vector<TmuxCellStyle> styled_row(int row) {
-        std::vector<std::string> lines = tmux_capture_lines(pane, true);
-        if (row >= static_cast<int>(lines.size())) return {};
-        return tmux_parse_styled_line(lines[static_cast<size_t>(row)]);
+        std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
+        if (row >= static_cast<int>(rows.size())) return {};
+        return rows[static_cast<size_t>(row)];
     }
 
     // The text of n cells from (row, col); cells past the captured line are blanks.
@@ -153,12 +164,12 @@ public:
 
     // The menu item under the bar (blue on light grey), or -1.
     int bar_item() {
-        std::vector<std::string> lines = tmux_capture_lines(pane, true);
+        std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
         int found = -1;
         for (int i = 0; i < 10; ++i) {
             size_t row = static_cast<size_t>(kItemRow0 + i);
-            if (row >= lines.size()) return -1;
-            std::vector<TmuxCellStyle> cells = tmux_parse_styled_line(lines[row]);
+            if (row >= rows.size()) return -1;
+            const std::vector<TmuxCellStyle>& cells = rows[row];
             if (cells.size() > kBarLeft + 1 && cells[kBarLeft + 1].bg == 7) found = i;
         }
         return found;
@@ -199,8 +210,11 @@ public:
         std::vector<std::string> lines = tmux_capture_lines(pane);
         ASSERT_GE(lines.size(), 3u) << tmux_capture(pane);
         EXPECT_EQ(lines[0], "before-marker") << tmux_capture(pane);
-        EXPECT_EQ(lines[1], "exit-status " + std::to_string(status)) << tmux_capture(pane);
-        EXPECT_EQ(lines[2], "modes-cooked") << tmux_capture(pane);
+        // After a signal the shell may name it ("Terminated") on a line of its own.
+        size_t at = status > 128 && lines[1].rfind("exit-status", 0) != 0 ? 2 : 1;
+        ASSERT_GE(lines.size(), at + 2) << tmux_capture(pane);
+        EXPECT_EQ(lines[at], "exit-status " + std::to_string(status)) << tmux_capture(pane);
+        EXPECT_EQ(lines[at + 1], "modes-cooked") << tmux_capture(pane);
         EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "0");
         EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "0");
         EXPECT_EQ(tmux_format(pane, "#{mouse_button_flag}"), "0");

@@ -54,7 +54,9 @@ struct Termcheck : ::testing::Test {
     std::vector<TmuxCellStyle> styled_row(int row) {
         std::vector<std::string> lines = tmux_capture_lines(pane, true);
         if (row >= static_cast<int>(lines.size())) return {};
-        return tmux_parse_styled_line(lines[static_cast<size_t>(row)]);
+        TmuxCellStyle carry;  // colours run on from line to line
+        for (int r = 0; r < row; ++r) tmux_parse_styled_line(lines[static_cast<size_t>(r)], &carry);
+        return tmux_parse_styled_line(lines[static_cast<size_t>(row)], &carry);
     }
 
     // After the program has ended: the shell's own screen, modes all off.

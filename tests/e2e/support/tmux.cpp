@@ -167,9 +167,10 @@ void tmux_kill(TmuxPane* p) {
     tmux_cmd(*p, {"kill-server"});
 }
 
-std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line) {
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line, TmuxCellStyle* carry) {
     std::vector<TmuxCellStyle> cells;
-    TmuxCellStyle cur;
+    TmuxCellStyle cur = carry ? *carry : TmuxCellStyle{};
+    cur.text.clear();
     size_t i = 0;
     while (i < line.size()) {
         unsigned char c = static_cast<unsigned char>(line[i]);
@@ -221,5 +222,6 @@ std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line) {
         cells.push_back(cell);
         i += len;
     }
+    if (carry) *carry = cur;
     return cells;
 }

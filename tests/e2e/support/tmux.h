@@ -65,4 +65,8 @@ struct TmuxCellStyle {
     int bg = -1;
     bool bold = false, blink = false, reverse = false, underline = false;
 };
-std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line);
+// tmux leaves the colours of one line in force into the next without saying
+// them again: to read a line of a whole capture, pass the same carry to every
+// line from the first; it holds what is in force at the end of each.
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line,
+                                                  TmuxCellStyle* carry = nullptr);
