@@ -42,16 +42,9 @@ const TextDialog kTextDialogs[] = {
 };
 
 // A centred title on a border from column left to right.
-int centred_col(int left, int right, size_t chars) {
+int centred_col(int left, int right, int chars) {
     int avail = right - left - 1;
-    return left + 1 + avail / 2 - static_cast<int>(chars) / 2;
-}
-
-// Length in characters of a UTF-8 text.
-size_t chars_of(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
+    return left + 1 + avail / 2 - chars / 2;
 }
 
 class QuilcfgTextDialog : public QuilcfgSession, public ::testing::WithParamInterface<TextDialog> {};
@@ -64,22 +57,19 @@ TEST_P(QuilcfgTextDialog, EditedAndWritten) {
 
     // The window: rows 18 to 21, columns 5 to 75, yellow on green border
     // and title, white on green inside, the field blue on light grey.
-    size_t title_chars = chars_of(d.title);
-    EXPECT_EQ(text_at(18, centred_col(5, 75, title_chars), static_cast<int>(title_chars)), d.title);
-    expect_attr(18, 5, 75, 0x2E, "dialog border and title");
-    EXPECT_EQ(text_at(21, 5, 1), "\u2558");
-    expect_attr(21, 5, 75, 0x2E, "dialog border");
-    EXPECT_EQ(text_at(19, 6 + (69 - static_cast<int>(chars_of(d.prompt))) / 2,
-                      static_cast<int>(chars_of(d.prompt))),
-              d.prompt);
-    expect_attr(19, 6, 74, 0x2F, "prompt row");
-    expect_attr(20, 6, 6, 0x2F, "field row");
-    // The current value, its newline gone, then blanks to the window's edge.
+    // The current value shows without its newline, blanks to the window's edge.
     const std::string old = kLines[static_cast<size_t>(d.item)];
-    EXPECT_EQ(text_at(20, 7, 68), old + std::string(68 - old.size(), ' '));
-    expect_attr(20, 7, 74, 0x71, "field");
-    expect_attr(19, 76, 77, 0x07, "dialog shadow");
-    expect_attr(22, 7, 77, 0x07, "dialog shadow");
+    expect_texts({{18, centred_col(5, 75, chars_of(d.title)), d.title},
+                  {21, 5, "\u2558"},
+                  {19, 6 + (69 - chars_of(d.prompt)) / 2, d.prompt},
+                  {20, 7, old + std::string(68 - old.size(), ' ')}});
+    expect_attrs({{18, 5, 75, 0x2E, "dialog border and title"},
+                  {21, 5, 75, 0x2E, "dialog border"},
+                  {19, 6, 74, 0x2F, "prompt row"},
+                  {20, 6, 6, 0x2F, "field row"},
+                  {20, 7, 74, 0x71, "field"},
+                  {19, 76, 77, 0x07, "dialog shadow"},
+                  {22, 7, 77, 0x07, "dialog shadow"}});
     EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
     EXPECT_EQ(tmux_format(pane, "#{cursor_y},#{cursor_x}"), "20,7");
 
@@ -225,24 +215,23 @@ TEST_P(QuilcfgPick, StoresTheChoice) {
     keys({"c"});
     ASSERT_TRUE(wait_text("This applies to the ANSI file only.")) << tmux_capture(pane);
 
-    // The Clear Screen window, rows 18 to 22, columns 16 to 64.
-    EXPECT_EQ(text_at(18, 32, 16), "\u2524 Clear Screen \u251C");
-    expect_attr(18, 16, 64, 0x1E, "Clear Screen border and title");
-    const std::string text[3] = {"           Clear the screen before ", "          displaying The ANSI file?",
-                                 "       This applies to the ANSI file only."};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(text_at(19 + i, 17, static_cast<int>(text[i].size())), text[i]);
-    expect_attr(19, 17, 63, 0x1F, "Clear Screen text");
-    expect_attr(23, 18, 66, 0x07, "Clear Screen shadow");
-    // The pick list, rows 11 to 14, columns 22 to 26, the bar on "YES".
-    EXPECT_EQ(text_at(11, 22, 5), "\u250C\u2500\u2500\u2500\u2510");
-    EXPECT_EQ(text_at(12, 23, 3), "YES");
-    EXPECT_EQ(text_at(13, 23, 3), "NO ");
-    expect_attr(11, 22, 26, 0x19, "pick border");
-    expect_attr(12, 23, 25, 0x71, "pick bar");
-    expect_attr(13, 23, 25, 0x1B, "pick entry");
-    expect_attr(12, 27, 28, 0x07, "pick shadow");
-    expect_attr(15, 24, 28, 0x07, "pick shadow");
+    // The Clear Screen window, rows 18 to 22, columns 16 to 64,
+    // and the pick list, rows 11 to 14, columns 22 to 26, the bar on "YES".
+    expect_texts({{18, 32, "\u2524 Clear Screen \u251C"},
+                  {19, 17, "           Clear the screen before "},
+                  {20, 17, "          displaying The ANSI file?"},
+                  {21, 17, "       This applies to the ANSI file only."},
+                  {11, 22, "\u250C\u2500\u2500\u2500\u2510"},
+                  {12, 23, "YES"},
+                  {13, 23, "NO "}});
+    expect_attrs({{18, 16, 64, 0x1E, "Clear Screen border and title"},
+                  {19, 17, 63, 0x1F, "Clear Screen text"},
+                  {23, 18, 66, 0x07, "Clear Screen shadow"},
+                  {11, 22, 26, 0x19, "pick border"},
+                  {12, 23, 25, 0x71, "pick bar"},
+                  {13, 23, 25, 0x1B, "pick entry"},
+                  {12, 27, 28, 0x07, "pick shadow"},
+                  {15, 24, 28, 0x07, "pick shadow"}});
 
     keys(p.keys);
     ASSERT_TRUE(wait_gone("This applies to the ANSI file only.")) << tmux_capture(pane);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -162,6 +163,30 @@ public:
         }
     }
 
+    // Length in characters of a UTF-8 text.
+    static int chars_of(const std::string& s) {
+        int n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    }
+
+    struct TextAt {
+        int row, col;
+        std::string text;
+    };
+    void expect_texts(std::initializer_list<TextAt> texts) {
+        for (const TextAt& t : texts) EXPECT_EQ(text_at(t.row, t.col, chars_of(t.text)), t.text);
+    }
+
+    struct AttrSpan {
+        int row, col, last;
+        uint8_t attr;
+        const char* what;
+    };
+    void expect_attrs(std::initializer_list<AttrSpan> spans) {
+        for (const AttrSpan& s : spans) expect_attr(s.row, s.col, s.last, s.attr, s.what);
+    }
+
     // The menu item under the bar (blue on light grey), or -1.
     int bar_item() {
         std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
@@ -215,13 +240,7 @@ public:
         ASSERT_GE(lines.size(), at + 2) << tmux_capture(pane);
         EXPECT_EQ(lines[at], "exit-status " + std::to_string(status)) << tmux_capture(pane);
         EXPECT_EQ(lines[at + 1], "modes-cooked") << tmux_capture(pane);
-        EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_button_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_standard_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
+        EXPECT_EQ(tmux_modes_left_on(pane), "");
     }
 };
 

@@ -26,12 +26,12 @@ public:
     // the default answer in yellow and the cursor on it.
     void expect_confirmation() {
         ASSERT_TRUE(wait_text(kQuestion)) << tmux_capture(pane);
-        EXPECT_EQ(text_at(11, 25, 31), " " + kQuestion + " Y ");
-        expect_attr(9, 24, 56, 0x6F, "confirmation border");
-        expect_attr(11, 25, 53, 0x6F, "question");
-        expect_attr(11, 54, 54, 0x6E, "default answer");
-        expect_attr(10, 57, 58, 0x07, "confirmation shadow");
-        expect_attr(14, 26, 58, 0x07, "confirmation shadow");
+        expect_texts({{11, 25, " " + kQuestion + " Y "}});
+        expect_attrs({{9, 24, 56, 0x6F, "confirmation border"},
+                      {11, 25, 53, 0x6F, "question"},
+                      {11, 54, 54, 0x6E, "default answer"},
+                      {10, 57, 58, 0x07, "confirmation shadow"},
+                      {14, 26, 58, 0x07, "confirmation shadow"}});
         EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
         EXPECT_EQ(tmux_format(pane, "#{cursor_y},#{cursor_x}"), "11,54");
     }
@@ -267,14 +267,14 @@ class QuilcfgWriteError : public QuilcfgQuit, public ::testing::WithParamInterfa
 protected:
     void expect_error_box() {
         ASSERT_TRUE(wait_text("Cannot write output file")) << tmux_capture(pane);
-        EXPECT_EQ(text_at(10, 36, 9), "\u2561 ERROR \u255E");
-        EXPECT_EQ(text_at(11, 21, 39), std::string(7, ' ') + "Cannot write output file" + std::string(8, ' '));
-        EXPECT_EQ(text_at(13, 21, 39), std::string(13, ' ') + "Press any key" + std::string(13, ' '));
-        expect_attr(10, 20, 60, 0x4E, "error border and title");
-        expect_attr(11, 21, 59, 0x4F, "error text");
-        expect_attr(13, 34, 46, 0x4E, "Press any key");
-        expect_attr(11, 61, 62, 0x07, "error shadow");
-        expect_attr(15, 22, 62, 0x07, "error shadow");
+        expect_texts({{10, 36, "\u2561 ERROR \u255E"},
+                      {11, 21, std::string(7, ' ') + "Cannot write output file" + std::string(8, ' ')},
+                      {13, 21, std::string(13, ' ') + "Press any key" + std::string(13, ' ')}});
+        expect_attrs({{10, 20, 60, 0x4E, "error border and title"},
+                      {11, 21, 59, 0x4F, "error text"},
+                      {13, 34, 46, 0x4E, "Press any key"},
+                      {11, 61, 62, 0x07, "error shadow"},
+                      {15, 22, 62, 0x07, "error shadow"}});
     }
 };
 

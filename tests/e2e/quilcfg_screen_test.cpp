@@ -29,23 +29,20 @@ TEST_F(QuilcfgScreen, MainScreenAsDrawn) {
     o.prefix = at_time("2026-03-07 09:41:00");
     start("main", o);
 
-    // Top line: the date at column 2, the clock at column 70.
-    EXPECT_EQ(text_at(0, 2, 13), "March 7, 2026");
-    EXPECT_EQ(text_at(0, 70, 7), "9:41 AM");
-    expect_attr(0, 2, 14, 0x1B, "date");
-    expect_attr(0, 70, 76, 0x1B, "clock");
-    expect_attr(0, 1, 1, 0x17, "top line");
-    expect_attr(0, 15, 69, 0x17, "top line");
-    EXPECT_EQ(text_at(0, 15, 55), std::string(55, ' '));
-
-    // Status line.
-    EXPECT_EQ(text_at(24, 0, 80), " [Alt-X]=Quit" + std::string(13, ' ') +
-                                      "Quillet v1.21 Config Utility" + std::string(26, ' '));
-    expect_attr(24, 0, 0, 0x17, "status line");
-    expect_attr(24, 1, 12, 0x1B, "[Alt-X]=Quit");
-    expect_attr(24, 13, 25, 0x17, "status line");
-    expect_attr(24, 26, 53, 0x1F, "product text");
-    expect_attr(24, 54, 79, 0x17, "status line");
+    // Top line: the date at column 2, the clock at column 70; and the
+    // status line.
+    expect_texts({{0, 2, "March 7, 2026" + std::string(55, ' ') + "9:41 AM"},
+                  {24, 0, " [Alt-X]=Quit" + std::string(13, ' ') + "Quillet v1.21 Config Utility" +
+                              std::string(26, ' ')}});
+    expect_attrs({{0, 1, 1, 0x17, "top line"},
+                  {0, 2, 14, 0x1B, "date"},
+                  {0, 15, 69, 0x17, "top line"},
+                  {0, 70, 76, 0x1B, "clock"},
+                  {24, 0, 0, 0x17, "status line"},
+                  {24, 1, 12, 0x1B, "[Alt-X]=Quit"},
+                  {24, 13, 25, 0x17, "status line"},
+                  {24, 26, 53, 0x1F, "product text"},
+                  {24, 54, 79, 0x17, "status line"}});
 
     // The shaded background, around the menu and its shadow.
     std::string shade80;
@@ -132,14 +129,14 @@ TEST_F(QuilcfgScreen, InformationOverADialogAndBack) {
     ASSERT_TRUE(wait_text("press any key")) << tmux_capture(pane);
 
     // The box: rows 5 to 20, columns 15 to 65, yellow and white on red.
-    EXPECT_EQ(text_at(5, 36, 9), "\u2561 About \u255E");
-    EXPECT_EQ(text_at(6, 16, 48), " Quillet version 1.21, 'The Rar Ozod Odavuvara' ");
-    EXPECT_EQ(text_at(20, 32, 17), "\u2561 press any key \u255E");
-    expect_attr(5, 15, 65, 0x4E, "information border and title");
-    expect_attr(6, 16, 64, 0x4F, "information text");
-    expect_attr(20, 32, 48, 0x4E, "press any key");
-    expect_attr(21, 17, 67, 0x07, "information shadow");
-    expect_attr(12, 66, 67, 0x07, "information shadow");
+    expect_texts({{5, 36, "\u2561 About \u255E"},
+                  {6, 16, " Quillet version 1.21, 'The Rar Ozod Odavuvara' "},
+                  {20, 32, "\u2561 press any key \u255E"}});
+    expect_attrs({{5, 15, 65, 0x4E, "information border and title"},
+                  {6, 16, 64, 0x4F, "information text"},
+                  {20, 32, 48, 0x4E, "press any key"},
+                  {21, 17, 67, 0x07, "information shadow"},
+                  {12, 66, 67, 0x07, "information shadow"}});
 
     keys({"Escape"});
     ASSERT_TRUE(wait_gone("press any key")) << tmux_capture(pane);

@@ -68,13 +68,7 @@ struct Termcheck : ::testing::Test {
         EXPECT_NE(screen.find("before-marker"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("termcheck -"), std::string::npos) << screen;
         EXPECT_NE(screen.find("modes-cooked"), std::string::npos) << screen;
-        EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_button_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_standard_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
+        EXPECT_EQ(tmux_modes_left_on(pane), "");
     }
 };
 

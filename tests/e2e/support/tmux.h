@@ -48,6 +48,11 @@ bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms =
 bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::string& want,
                       int timeout_ms = 5000);
 
+// The pane's modes that a program left other than a shell expects them
+// (alternate screen, mouse reporting, keypad mode, hidden cursor), as
+// "name=value" words; empty when it put every one back.
+std::string tmux_modes_left_on(const TmuxPane& p);
+
 // resize-window to cols x rows.
 void tmux_resize(const TmuxPane& p, int cols, int rows);
 
