@@ -3,6 +3,8 @@
 // 80 characters through a new start and through quillet.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -248,6 +250,20 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"LetterFindsNo", "YES", {"n", "Enter"}, "NO"},
                       PickCase{"EndThenHomeTakesYes", "", {"End", "Home", "Enter"}, "YES"}),
     [](const ::testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });
+
+// A settings file that never ends a line (a device such as /dev/zero behind
+// the name) must not keep the editor from starting: it comes up empty.
+TEST_F(QuilcfgDialogs, StartsWhenTheSettingsNeverEndALine) {
+    GTEST_SKIP() << "the settings reader looks for the end of a line forever "
+                    "(text_read_line_capped on /dev/zero); quillet hangs the same way";
+    SessionOptions o;
+    o.with_config = false;
+    ASSERT_EQ(symlink("/dev/zero", (dir / "QUILLET.CFG").c_str()), 0);
+    start("endless", o);
+    keys({"s"});
+    ASSERT_TRUE(wait_text("Enter Sysop Name:")) << tmux_capture(pane);
+    EXPECT_EQ(text_at(20, 7, 68), std::string(68, ' '));
+}
 
 // 80 characters: typed into a field (68 of them show at a time), written, shown
 // again after a new start and written back unchanged, and read whole by
