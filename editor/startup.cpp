@@ -2,7 +2,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "editor/editor.h"
 #include "editor/internal.h"
@@ -22,6 +21,10 @@ Settings settings;
 uint16_t* saved_screen = nullptr;
 int16_t saved_cursor_row = 0;
 int16_t saved_cursor_col = 0;
+// The cursor's shape too: a dialog left in insert mode shows a block, which
+// the shell would otherwise inherit.
+int16_t saved_cursor_start = 0;
+int16_t saved_cursor_end = 0;
 
 // Where the main menu's bar last stood, so that a menu ended by the mouse
 // (a right click is Esc there) comes back on the same item.
@@ -42,12 +45,10 @@ int end_status = 0;
     std::longjmp(end_jump, 1);
 }
 
-void edit_row0() { editor_edit_field(0); }
-void edit_row1() { editor_edit_field(1); }
-void edit_row2() { editor_edit_field(2); }
-void edit_row3() { editor_edit_field(3); }
-void edit_row4() { editor_edit_field(4); }
-void edit_row5() { editor_edit_field(5); }
+template <int Row>
+void edit_row() {
+    editor_edit_field(Row);
+}
 
 struct MainItem {
     const char* text;
@@ -57,9 +58,9 @@ struct MainItem {
 
 // Row n of the menu has tag n + 1.
 constexpr MainItem main_items[] = {
-    {"SysOp Name", 'S', edit_row0},    {"Header Line", 'H', edit_row1},
-    {"Footer Line", 'F', edit_row2},   {"ANSI File", 'N', edit_row3},
-    {"ASCII File", 'A', edit_row4},    {"Tag Line Path", 'T', edit_row5},
+    {"SysOp Name", 'S', edit_row<0>},    {"Header Line", 'H', edit_row<1>},
+    {"Footer Line", 'F', edit_row<2>},   {"ANSI File", 'N', edit_row<3>},
+    {"ASCII File", 'A', edit_row<4>},    {"Tag Line Path", 'T', edit_row<5>},
     {"Clear Screen", 'C', editor_clear_screen}, {"Information", 'I', editor_info},
     {"Write Info", 'W', editor_write_info},     {"Quit", 'Q', editor_exit},
 };
@@ -98,11 +99,9 @@ void run_main_menu() {
         else if (tk.tk_error <= TKERR_ESCAPE)
             tk_set_error(TKERR_NO_MEMORY);
         if (result != -1) return;
-        if (tk.tk_error > TKERR_ESCAPE) {
-            editor_confirm_quit();
-            return;
-        }
+        bool failed = tk.tk_error > TKERR_ESCAPE;
         editor_confirm_quit();
+        if (failed) return;
     }
 }
 
@@ -147,6 +146,7 @@ void editor_main() {
 void editor_init() {
     video_init();
     video_get_cursor_pos(&saved_cursor_row, &saved_cursor_col);
+    video_get_cursor_shape(&saved_cursor_start, &saved_cursor_end);
     saved_screen = video_save_screen();
     if (!saved_screen) end_program(1);
     if (mouse_init()) mouse_set_mode(MOUSE_KEYS | MOUSE_POINTER);
@@ -166,6 +166,7 @@ void editor_exit() {
     video_set_cursor_pos(saved_cursor_row, saved_cursor_col);
     if (tk.mouse_mode != 0) mouse_hide();
     tk.idle_hook = nullptr;
+    video_set_cursor_shape(saved_cursor_start, saved_cursor_end);
     video_cursor_show();
     end_program(0);
 }

@@ -133,12 +133,7 @@ TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
     EXPECT_EQ(std::string(gen.clear_screen), "YES\n");
 
     // A new start of the editor shows the value and writes it back as it was.
-    pc_reset();
-    tk_reset();
-    seen().clear();
-    key_hotkey_set(KEY_F12, start_watching, 0);
-    pc_type_key_after(KEY_F12, 1);
-    turn = 1;
+    restart();
     key(key_char('h'));
     int shown = key(KEY_END);
     keys({KEY_ENTER, key_char('w'), key_char('q')});

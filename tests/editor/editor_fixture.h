@@ -89,12 +89,27 @@ protected:
         tk.idle_hook = watch;
     }
 
-    void SetUp() override {
+    // Bindings a test made but no run took over (a run frees them all).
+    static void drop_hot_keys() {
+        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
+    }
+
+    // A fresh machine for the next run: keys scheduled from turn 2, the
+    // watcher started by the F12 typed at turn 1.
+    void restart(Handler watcher = start_watching) {
+        drop_hot_keys();
         pc_reset();
         tk_reset();
         seen().clear();
         editor_hook() = nullptr;
         pc_set_clock(2026, 12, 12, 13, 5, 0, 0);
+        key_hotkey_set(KEY_F12, watcher, 0);
+        pc_type_key_after(KEY_F12, 1);
+        turn = 1;
+    }
+
+    void SetUp() override {
+        restart();
         char tmpl[] = "/tmp/quilcfg-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
@@ -103,12 +118,9 @@ protected:
         old_cwd = buf;
         ASSERT_EQ(chdir(dir.c_str()), 0);
         unsetenv("QUILLET");
-        key_hotkey_set(KEY_F12, start_watching, 0);
-        pc_type_key_after(KEY_F12, 1);
     }
     void TearDown() override {
-        // A run that failed half-way may have left the toolkit's records.
-        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
+        drop_hot_keys();
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
         std::system(("rm -rf '" + dir + "'").c_str());
         unsetenv("QUILLET");

@@ -227,3 +227,18 @@ TEST_F(Startup, ValuesFromTheQuilletDirectoryAreSavedHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Insert mode shows a block cursor; the shell gets back the cursor it had.
+TEST_F(Startup, CursorShapeOutlivesNoDialog) {
+    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    video_init();
+    video_set_cursor_pos(10, 10);
+    Snap before = snap_now();
+    keys({key_char('f'), KEY_INS, key_char('x'), KEY_ALT_X, key_char('y')});
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(snap_now(), before);
+}
+
+}  // namespace

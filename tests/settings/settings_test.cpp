@@ -111,6 +111,29 @@ TEST_F(SettingsFiles, LongLinesAreCutWithoutShiftingTheNextSetting) {
     }
 }
 
+// A settings file that never ends a line (a device such as /dev/zero behind
+// the name) is read only so far, by both readers; a long line in a real
+// file still keeps the lines after it in place.
+TEST_F(SettingsFiles, EndlessLineStopsTheReaders) {
+    std::string v(300000, 'x');
+    std::string p = put("QUILLET.CFG", "name\r\n" + v + "\r\nfooter\r\n");
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/ZERO.CFG").c_str()), 0);
+    for (int editor = 0; editor < 2; ++editor) {
+        Settings s, z;
+        if (editor) {
+            settings_load(p.c_str(), &s);
+            settings_load((dir + "/ZERO.CFG").c_str(), &z);
+        } else {
+            settings_read(p.c_str(), &s);
+            settings_read((dir + "/ZERO.CFG").c_str(), &z);
+        }
+        EXPECT_EQ(std::string(s.header_line), std::string(80, 'x') + "\n");
+        EXPECT_STREQ(s.footer_line, "footer\n");
+        EXPECT_STREQ(z.header_line, "");
+        EXPECT_STREQ(z.clear_screen, "");
+    }
+}
+
 TEST_F(SettingsFiles, EditorStartsEmptyWithoutAFile) {
     Settings s;
     settings_load((dir + "/missing").c_str(), &s);
