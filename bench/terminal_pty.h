@@ -1,5 +1,5 @@
-// Shared by the terminal benchmarks: termcheck on a pseudo-terminal of 80x25
-// (forkpty from libutil), with its output read back and timed.
+// Shared by the terminal benchmarks: termcheck or quilcfg on a pseudo-terminal
+// of 80x25 (forkpty from libutil), with its output read back and timed.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 struct PtyChild {
@@ -82,6 +84,46 @@ inline void pty_send(PtyChild* c, const std::string& bytes) {
     (void)n;
 }
 
+// CPU time of a process in ms: schedstat has nanoseconds, stat clock ticks.
+inline double cpu_ms(pid_t pid) {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns) return static_cast<double>(ns) / 1e6;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    unsigned long long ut = 0, st = 0;
+    std::sscanf(all.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &ut, &st);
+    return static_cast<double>(ut + st) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU of pid over seconds, as a share of one CPU in percent; what the
+// program sends meanwhile is read from drain when given.
+inline double cpu_share(pid_t pid, double seconds, PtyChild* drain) {
+    double cpu0 = cpu_ms(pid), t0 = bench_now_ms();
+    while (bench_now_ms() - t0 < seconds * 1000) {
+        if (drain)
+            pty_read(drain, 100);
+        else
+            poll(nullptr, 0, 100);
+    }
+    return 100.0 * (cpu_ms(pid) - cpu0) / (bench_now_ms() - t0);
+}
+
+// For comparison: a process that does nothing but wake at the PC's timer
+// rate (18.2 a second), as the idle wait does to keep ticks and clocks going.
+inline double bare_tick_share(double seconds) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) poll(nullptr, 0, 55);
+    }
+    double share = cpu_share(pid, seconds, nullptr);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return share;
+}
+
+#ifdef TERMCHECK_BIN
 // Starts termcheck and reads its first screen. False, after a message, when
 // it does not come up.
 inline bool pty_start_termcheck(PtyChild* c) {
@@ -96,10 +138,13 @@ inline bool pty_start_termcheck(PtyChild* c) {
     pty_drain(c, 200);
     return true;
 }
+#endif
 
-inline void pty_stop(PtyChild* c) {
+// Sends what ends the program (F10 for termcheck) and waits for it to go;
+// kills it when it does not.
+inline void pty_stop(PtyChild* c, const std::string& quit = "\x1b[21~") {
     if (c->pid <= 0) return;
-    pty_send(c, "\x1b[21~");  // F10
+    pty_send(c, quit);
     for (int i = 0; i < 100; ++i) {
         pty_drain(c, 10);
         int status = 0;

@@ -31,13 +31,14 @@ TEST(Install, FromAFreshCloneAsTheReadmeSays) {
     r = run_bounded(800, {"./scripts/install.sh", d / "prefix"}, o);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
-    for (const char* program : {"bin/quillet", "bin/quillet-termcheck"}) {
+    for (const char* program : {"bin/quillet", "bin/quillet-termcheck", "bin/quilcfg"}) {
         std::string path = d / "prefix/" + program;
         EXPECT_TRUE(executable(path)) << program;
         EXPECT_EQ(unstripped_sections(path), std::vector<std::string>{}) << program;
     }
     EXPECT_FALSE(file_exists(d / "prefix/bin/termcheck"));
     for (const char* doc : {"share/man/man1/quillet.1.gz", "share/man/man1/quillet-termcheck.1.gz",
+                            "share/man/man1/quilcfg.1.gz",
                             "share/doc/quillet/README.md", "share/doc/quillet/examples/quillet.service",
                             "share/doc/quillet/examples/quillet.timer"}) {
         EXPECT_TRUE(file_exists(d / "prefix/" + doc)) << doc;

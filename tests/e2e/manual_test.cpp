@@ -38,7 +38,7 @@ TEST_P(ManualPage, HasExamplesAndSeeAlsoAndNoHyphenation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("quillet.1", "quillet-termcheck.1"),
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("quillet.1", "quillet-termcheck.1", "quilcfg.1"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                              std::string name = i.param;
                              for (char& c : name) {

@@ -48,8 +48,9 @@ TEST_F(Package, HoldsTheProgramsManualPagesAndDocumentation) {
     EXPECT_NE(deb_.find("/quillet_1.21_"), std::string::npos) << deb_;
     RunResult r = run_bounded(60, {"dpkg-deb", "-c", deb_});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* path : {"./usr/bin/quillet\n", "./usr/bin/quillet-termcheck\n",
+    for (const char* path : {"./usr/bin/quillet\n", "./usr/bin/quillet-termcheck\n", "./usr/bin/quilcfg\n",
                              "./usr/share/man/man1/quillet.1.gz\n", "./usr/share/man/man1/quillet-termcheck.1.gz\n",
+                             "./usr/share/man/man1/quilcfg.1.gz\n",
                              "./usr/share/doc/quillet/README.md\n", "./usr/share/doc/quillet/copyright\n",
                              "./usr/share/doc/quillet/examples/QUILLET.CFG\n",
                              "./usr/share/doc/quillet/examples/taglines.txt\n",

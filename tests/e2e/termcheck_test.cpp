@@ -54,7 +54,9 @@ struct Termcheck : ::testing::Test {
     std::vector<TmuxCellStyle> styled_row(int row) {
         std::vector<std::string> lines = tmux_capture_lines(pane, true);
         if (row >= static_cast<int>(lines.size())) return {};
-        return tmux_parse_styled_line(lines[static_cast<size_t>(row)]);
+        TmuxCellStyle carry;  // colours run on from line to line
+        for (int r = 0; r < row; ++r) tmux_parse_styled_line(lines[static_cast<size_t>(r)], &carry);
+        return tmux_parse_styled_line(lines[static_cast<size_t>(row)], &carry);
     }
 
     // After the program has ended: the shell's own screen, modes all off.
@@ -66,13 +68,7 @@ struct Termcheck : ::testing::Test {
         EXPECT_NE(screen.find("before-marker"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("termcheck -"), std::string::npos) << screen;
         EXPECT_NE(screen.find("modes-cooked"), std::string::npos) << screen;
-        EXPECT_EQ(tmux_format(pane, "#{alternate_on}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_button_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_standard_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "0");
-        EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "1");
+        EXPECT_EQ(tmux_modes_left_on(pane), "");
     }
 };
 

@@ -116,6 +116,21 @@ bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::s
     return poll_until([&] { return tmux_format(p, format) == want; }, timeout_ms);
 }
 
+std::string tmux_modes_left_on(const TmuxPane& p) {
+    const struct {
+        const char* flag;
+        const char* shell;  // what a shell's pane shows
+    } modes[] = {{"alternate_on", "0"},          {"mouse_any_flag", "0"}, {"mouse_button_flag", "0"},
+                 {"mouse_standard_flag", "0"},   {"mouse_sgr_flag", "0"}, {"keypad_flag", "0"},
+                 {"cursor_flag", "1"}};
+    std::string left;
+    for (const auto& m : modes) {
+        std::string value = tmux_format(p, std::string("#{") + m.flag + "}");
+        if (value != m.shell) left += (left.empty() ? "" : " ") + std::string(m.flag) + "=" + value;
+    }
+    return left;
+}
+
 void tmux_resize(const TmuxPane& p, int cols, int rows) {
     tmux_cmd(p, {"resize-window", "-t", "main", "-x", std::to_string(cols), "-y",
                  std::to_string(rows)});
@@ -167,9 +182,10 @@ void tmux_kill(TmuxPane* p) {
     tmux_cmd(*p, {"kill-server"});
 }
 
-std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line) {
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line, TmuxCellStyle* carry) {
     std::vector<TmuxCellStyle> cells;
-    TmuxCellStyle cur;
+    TmuxCellStyle cur = carry ? *carry : TmuxCellStyle{};
+    cur.text.clear();
     size_t i = 0;
     while (i < line.size()) {
         unsigned char c = static_cast<unsigned char>(line[i]);
@@ -221,5 +237,6 @@ std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line) {
         cells.push_back(cell);
         i += len;
     }
+    if (carry) *carry = cur;
     return cells;
 }

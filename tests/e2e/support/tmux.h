@@ -48,6 +48,11 @@ bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms =
 bool tmux_wait_format(const TmuxPane& p, const std::string& format, const std::string& want,
                       int timeout_ms = 5000);
 
+// The pane's modes that a program left other than a shell expects them
+// (alternate screen, mouse reporting, keypad mode, hidden cursor), as
+// "name=value" words; empty when it put every one back.
+std::string tmux_modes_left_on(const TmuxPane& p);
+
 // resize-window to cols x rows.
 void tmux_resize(const TmuxPane& p, int cols, int rows);
 
@@ -65,4 +70,8 @@ struct TmuxCellStyle {
     int bg = -1;
     bool bold = false, blink = false, reverse = false, underline = false;
 };
-std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line);
+// tmux leaves the colours of one line in force into the next without saying
+// them again: to read a line of a whole capture, pass the same carry to every
+// line from the first; it holds what is in force at the end of each.
+std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line,
+                                                  TmuxCellStyle* carry = nullptr);

@@ -1,0 +1,21 @@
+// CPU that quilcfg uses while its menu waits and the clock runs (goal: below
+// 0.5 %).
+#include "bench/quilcfg_pty.h"
+
+int main(int argc, char** argv) {
+    double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    std::string dir = bench_enter_scratch_dir();
+    PtyChild c;
+    if (dir.empty() || !pty_start_quilcfg(&c)) return 1;
+    size_t before = c.seen.size();
+    double share = cpu_share(c.pid, seconds, &c);
+    size_t bytes = c.seen.size() - before;
+    pty_stop(&c, QUILCFG_QUIT);
+    bench_remove_scratch_dir(dir);
+    double floor = bare_tick_share(seconds);
+    std::printf("menu waiting, clock running: %.3f %% of a CPU over %.0f s (goal < 0.5 %%); "
+                "%zu bytes sent meanwhile\n",
+                share, seconds, bytes);
+    std::printf("  a bare process waking 18.2 times a second: %.3f %%\n", floor);
+    return 0;
+}

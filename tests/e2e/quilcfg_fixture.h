@@ -1,0 +1,247 @@
+// quilcfg in tmux at 80x25: a scratch directory holding its QUILLET.CFG, the
+// pane read back cell by cell with its colours, the menu bar found by its
+// colour, and the pane checked after the program has ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/process.h"
+#include "tests/e2e/support/tmux.h"
+
+#ifdef QUILCFG_BIN
+
+// DOS text: every newline as CR LF.
+inline std::string dos(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A settings file whose every line is told apart from the others.
+inline const std::string kSettings = dos(
+    "Ada Quill\nWelcome to The Inkwell BBS\nCall again!\nbulletin.ans\nbulletin.txt\n"
+    "taglines.txt\nYES\n");
+
+// The seven lines of a settings file as the editor writes it.
+inline std::string settings_file(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// The colours tmux reports for a PC attribute. The PC counts its colours
+// blue, green, cyan, red; the terminal red, green, yellow, blue.
+struct PaneColours {
+    int fg, bg;
+};
+inline PaneColours pane_colours(uint8_t attr) {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return {ansi[attr & 7] + ((attr & 8) ? 8 : 0), ansi[(attr >> 4) & 7]};
+}
+
+// The main menu: item i stands on screen row 6 + i, its bar on columns 29
+// to 51, its text from column 34.
+struct MenuItem {
+    const char* text;
+    char hotkey;
+};
+inline constexpr MenuItem kMenu[10] = {
+    {"SysOp Name", 'S'},   {"Header Line", 'H'},  {"Footer Line", 'F'}, {"ANSI File", 'N'},
+    {"ASCII File", 'A'},   {"Tag Line Path", 'T'}, {"Clear Screen", 'C'}, {"Information", 'I'},
+    {"Write Info", 'W'},   {"Quit", 'Q'},
+};
+inline constexpr int kItemRow0 = 6, kBarLeft = 29, kBarRight = 51, kItemTextCol = 34;
+enum MenuIndex { SYSOP, HEADER, FOOTER, ANSI, ASCII, TAGS, CLEAR, INFO, WRITE, QUIT };
+
+// An SGR mouse report of a press (or release) of button b (0 left, 2 right)
+// at the screen cell row, col.
+inline std::string sgr_mouse(int b, int row, int col, bool press) {
+    return "\x1b[<" + std::to_string(b) + ";" + std::to_string(col + 1) + ";" +
+           std::to_string(row + 1) + (press ? "M" : "m");
+}
+
+struct SessionOptions {
+    std::string config = kSettings;   // QUILLET.CFG's bytes
+    bool with_config = true;
+    std::string env;                  // extra NAME=value words for the program
+    std::string prefix;               // words before the program (faketime, setpriv)
+    std::string subdir;               // run in this subdirectory of the scratch one
+};
+
+// Public, so that tables of steps can drive it.
+class QuilcfgSession : public ::testing::Test {
+public:
+    ScratchDir dir;
+    TmuxPane pane;
+
+    std::string cwd;  // where the program runs
+
+    std::string cfg_path() const { return cwd + "/QUILLET.CFG"; }
+
+    // Runs quilcfg in the scratch directory; the pane's shell then reports
+    // how it ended and whether the terminal came back in cooked mode.
+    void start(const std::string& name, const SessionOptions& o = {}) {
+        cwd = o.subdir.empty() ? dir.path : dir / o.subdir;
+        mkdir(cwd.c_str(), 0755);
+        if (o.with_config) write_file(cfg_path(), o.config);
+        std::string cmd =
+            "printf 'before-marker\\n'; ulimit -c 0; cd '" + cwd +
+            "' || exit; env -u QUILLET TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC "
+            "ASAN_OPTIONS=verify_asan_link_order=0 " + o.env + " " + o.prefix + " '" QUILCFG_BIN
+            "'; echo \"exit-status $?\"; "
+            "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
+            "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
+        ASSERT_TRUE(tmux_start(&pane, name, 80, 25, cmd));
+        ASSERT_TRUE(tmux_wait_text(pane, "Config Utility")) << tmux_capture(pane);
+        ASSERT_TRUE(wait_bar(SYSOP)) << tmux_capture(pane);
+    }
+
+    void keys(const std::vector<std::string>& k) { tmux_send_keys(pane, k); }
+    void type(const std::string& text) { tmux_send_keys(pane, {"-l", text}); }
+    void click(int row, int col, int button = 0) {
+        tmux_send_bytes(pane, sgr_mouse(button, row, col, true) + sgr_mouse(button, row, col, false));
+    }
+
+    bool wait_text(const std::string& text, int timeout_ms = 5000) {
+        return tmux_wait_text(pane, text, timeout_ms);
+    }
+    bool wait_gone(const std::string& text, int timeout_ms = 5000) {
+        return tmux_wait_gone(pane, text, timeout_ms);
+    }
+
+    // The cells of every row of the pane, with their colours, trailing
+    // blanks included.
+    std::vector<std::vector<TmuxCellStyle>> styled_screen() {
+        std::vector<std::vector<TmuxCellStyle>> rows;
+        TmuxCellStyle carry;
+        std::istringstream in(tmux_cmd(pane, {"capture-pane", "-p", "-e", "-N", "-t", "main"}));
+        for (std::string line; std::getline(in, line);) rows.push_back(tmux_parse_styled_line(line, &carry));
+        return rows;
+    }
+
+    std::vector<TmuxCellStyle> styled_row(int row) {
+        std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
+        if (row >= static_cast<int>(rows.size())) return {};
+        return rows[static_cast<size_t>(row)];
+    }
+
+    // The text of n cells from (row, col); cells past the captured line are blanks.
+    std::string text_at(int row, int col, int n) {
+        std::vector<TmuxCellStyle> cells = styled_row(row);
+        std::string out;
+        for (int c = col; c < col + n; ++c)
+            out += c < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(c)].text : " ";
+        return out;
+    }
+
+    // Every cell of row from col to last (inclusive) shows attr.
+    void expect_attr(int row, int col, int last, uint8_t attr, const std::string& what) {
+        std::vector<TmuxCellStyle> cells = styled_row(row);
+        PaneColours want = pane_colours(attr);
+        for (int c = col; c <= last; ++c) {
+            ASSERT_LT(c, static_cast<int>(cells.size())) << what << ": row " << row << " is short";
+            const TmuxCellStyle& s = cells[static_cast<size_t>(c)];
+            EXPECT_EQ(s.fg, want.fg) << what << " at " << row << "," << c;
+            EXPECT_EQ(s.bg, want.bg) << what << " at " << row << "," << c;
+        }
+    }
+
+    // Length in characters of a UTF-8 text.
+    static int chars_of(const std::string& s) {
+        int n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    }
+
+    struct TextAt {
+        int row, col;
+        std::string text;
+    };
+    void expect_texts(std::initializer_list<TextAt> texts) {
+        for (const TextAt& t : texts) EXPECT_EQ(text_at(t.row, t.col, chars_of(t.text)), t.text);
+    }
+
+    struct AttrSpan {
+        int row, col, last;
+        uint8_t attr;
+        const char* what;
+    };
+    void expect_attrs(std::initializer_list<AttrSpan> spans) {
+        for (const AttrSpan& s : spans) expect_attr(s.row, s.col, s.last, s.attr, s.what);
+    }
+
+    // The menu item under the bar (blue on light grey), or -1.
+    int bar_item() {
+        std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
+        int found = -1;
+        for (int i = 0; i < 10; ++i) {
+            size_t row = static_cast<size_t>(kItemRow0 + i);
+            if (row >= rows.size()) return -1;
+            const std::vector<TmuxCellStyle>& cells = rows[row];
+            if (cells.size() > kBarLeft + 1 && cells[kBarLeft + 1].bg == 7) found = i;
+        }
+        return found;
+    }
+
+    bool wait_bar(int item, int timeout_ms = 5000) {
+        for (int waited = 0;; waited += 20) {
+            if (bar_item() == item) return true;
+            if (waited >= timeout_ms) return false;
+            usleep(20000);
+        }
+    }
+
+    int program_pid() { return tmux_child_pid(pane, "quilcfg"); }
+
+    // The names in the directory the program runs in.
+    std::vector<std::string> cwd_entries() {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(cwd.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+    // Writes the settings with "Write Info" and waits until the bar stands
+    // on "Quit", which it does once the writer is done.
+    void write_info() {
+        keys({"w"});
+        ASSERT_TRUE(wait_bar(QUIT)) << tmux_capture(pane);
+    }
+
+    // After the program has ended: the shell's own screen, modes all off,
+    // and the shell writing on from the line where it left off.
+    void expect_pane_restored(int status) {
+        ASSERT_TRUE(wait_text("modes-")) << tmux_capture(pane);
+        std::vector<std::string> lines = tmux_capture_lines(pane);
+        ASSERT_GE(lines.size(), 3u) << tmux_capture(pane);
+        EXPECT_EQ(lines[0], "before-marker") << tmux_capture(pane);
+        // After a signal the shell may name it ("Terminated") on a line of its own.
+        size_t at = status > 128 && lines[1].rfind("exit-status", 0) != 0 ? 2 : 1;
+        ASSERT_GE(lines.size(), at + 2) << tmux_capture(pane);
+        EXPECT_EQ(lines[at], "exit-status " + std::to_string(status)) << tmux_capture(pane);
+        EXPECT_EQ(lines[at + 1], "modes-cooked") << tmux_capture(pane);
+        EXPECT_EQ(tmux_modes_left_on(pane), "");
+    }
+};
+
+#endif  // QUILCFG_BIN
