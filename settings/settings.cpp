@@ -31,41 +31,16 @@ std::string current_directory() {
     }
 }
 
-// Of a line longer than a field this much at most is passed over to find
-// its end. A longer run without a line end is no settings file (a device
-// such as /dev/zero never ends one), and reading stops there.
-constexpr size_t MAX_PASSED_OVER = size_t{1} << 20;
-
-// One line into out (SETTINGS_FIELD_SIZE bytes): at most the field's width
-// of characters, and its newline when it had one; the rest of a longer line
-// is dropped, so that it can never spill into the next setting. False at the
-// end of the file or where reading stops.
-bool read_value(TextReader* r, char* out) {
-    size_t n = text_read_piece(r, out, SETTINGS_VALUE_CHARS + 1);
-    if (n == 0) return false;
-    if (n <= SETTINGS_VALUE_CHARS || out[n - 1] == '\n') return true;
-    out[SETTINGS_VALUE_CHARS] = '\0';
-    char rest[256];
-    for (size_t passed = 1; passed <= MAX_PASSED_OVER;) {
-        size_t m = text_read_piece(r, rest, sizeof rest - 1);
-        if (m == 0) return false;
-        if (rest[m - 1] == '\n') {
-            out[SETTINGS_VALUE_CHARS] = '\n';
-            out[SETTINGS_VALUE_CHARS + 1] = '\0';
-            return true;
-        }
-        passed += m;
-    }
-    return false;
-}
-
+// Each line arrives whole but keeps at most the editor's field width; what
+// lies beyond is dropped so that it can never spill into the next setting.
+// The readers open regular files only, so a line always ends.
 void read_lines(TextReader* r, Settings* s, bool editor) {
     for (int i = 0; i < 7; ++i) {
         if (editor && i == 6) {
             text_read_piece(r, s->clear_screen, SETTINGS_CLEAR_SCREEN_SIZE - 1);
             break;
         }
-        if (!read_value(r, field(s, i))) break;
+        if (text_read_line_capped(r, field(s, i), SETTINGS_VALUE_CHARS) == 0) break;
     }
 }
 

@@ -111,27 +111,29 @@ TEST_F(SettingsFiles, LongLinesAreCutWithoutShiftingTheNextSetting) {
     }
 }
 
-// A settings file that never ends a line (a device such as /dev/zero behind
-// the name) is read only so far, by both readers; a long line in a real
-// file still keeps the lines after it in place.
-TEST_F(SettingsFiles, EndlessLineStopsTheReaders) {
+// A very long line in a real file keeps the lines after it in place, in
+// both readers; a device that never ends a line (/dev/zero behind the name)
+// is no settings file: the editor starts empty and the generator stops with
+// its message.
+TEST_F(SettingsFiles, LongLineAndEndlessDevice) {
     std::string v(300000, 'x');
     std::string p = put("QUILLET.CFG", "name\r\n" + v + "\r\nfooter\r\n");
-    ASSERT_EQ(symlink("/dev/zero", (dir + "/ZERO.CFG").c_str()), 0);
     for (int editor = 0; editor < 2; ++editor) {
-        Settings s, z;
-        if (editor) {
+        Settings s;
+        if (editor)
             settings_load(p.c_str(), &s);
-            settings_load((dir + "/ZERO.CFG").c_str(), &z);
-        } else {
+        else
             settings_read(p.c_str(), &s);
-            settings_read((dir + "/ZERO.CFG").c_str(), &z);
-        }
         EXPECT_EQ(std::string(s.header_line), std::string(80, 'x') + "\n");
         EXPECT_STREQ(s.footer_line, "footer\n");
-        EXPECT_STREQ(z.header_line, "");
-        EXPECT_STREQ(z.clear_screen, "");
     }
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/ZERO.CFG").c_str()), 0);
+    Settings z;
+    settings_load((dir + "/ZERO.CFG").c_str(), &z);
+    EXPECT_STREQ(z.sysop_name, "");
+    EXPECT_STREQ(z.clear_screen, "");
+    EXPECT_EXIT(settings_read((dir + "/ZERO.CFG").c_str(), &z), ::testing::ExitedWithCode(0),
+                "^Error reading the config file\\.\n\a$");
 }
 
 TEST_F(SettingsFiles, EditorStartsEmptyWithoutAFile) {
