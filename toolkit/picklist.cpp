@@ -331,10 +331,17 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
                 move_bar(p, p.current - p.columns);
             break;
         case KEY_DOWN:
-            if (p.current + p.columns > p.last_shown)
+            if (p.current + p.columns > p.last_shown) {
                 scroll_down(p, p.current + p.columns > p.last_index ? SCROLL_KEEP : SCROLL_BAR);
-            else
+                // A page of one row has scrolled the bar's entry away; left
+                // there, the next Up or PgUp would take the bar before entry 0.
+                if (p.current < p.first_shown) {
+                    p.current = p.last_index;
+                    draw_current(p, true);
+                }
+            } else {
                 move_bar(p, p.current + p.columns);
+            }
             break;
         case KEY_LEFT:
             if (p.current == 0) break;
