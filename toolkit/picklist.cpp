@@ -225,12 +225,15 @@ uint16_t mouse_wait(PickRec& p) {
                 scroll_up(p, SCROLL_MOUSE);
             else
                 scroll_down(p, SCROLL_MOUSE);
-            mouse_clear_buttons();
-            // One row a tick; through the BIOS the wait below gives the tick.
-            if (!tk.video.use_bios) {
+            // One row a tick; through the BIOS the idle wait gives the tick.
+            // The counters are cleared after the wait, so that letting go
+            // on the arrow is no click on the entry the pointer meets next.
+            if (!tk.video.use_bios)
                 timer_delay(1);
-                continue;
-            }
+            else if (!tk.key_queue)
+                pc_idle_wait();
+            mouse_clear_buttons();
+            continue;
         } else if (target == NOTHING) {
             mouse_clear_buttons();
         } else if (target == ENTRY) {

@@ -343,6 +343,22 @@ TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
     }
 }
 
+// The button let go on an arrow while it scrolls is not a click: moving
+// the pointer onto an entry afterwards chooses nothing.
+TEST_F(PickList, ReleaseOnAnArrowChoosesNothing) {
+    pointer_on();
+    for (int bios : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "bios " << bios);
+        tk.video.use_bios = static_cast<uint8_t>(bios);
+        pc_mouse_event_after(3, 5, 1, 1);          // held on the down arrow
+        pc_mouse_event_after_ticks(3, 5, 0, 3);    // let go there
+        pc_mouse_event_after_ticks(2, 2, 0, 6);    // moved onto an entry
+        pc_type_key_after_ticks(KEY_ESC, 9);
+        EXPECT_EQ(pick_run(0, 0, 4, -1, BOX_SINGLE, 0x07, 0x07, 0x70, animals, 0, nullptr), -1);
+        EXPECT_EQ(tk.tk_error, TKERR_ESCAPE);
+    }
+}
+
 TEST_F(PickList, WaitingRestsInTheIdleWait) {
     pointer_on();
     static int hooks;
