@@ -639,8 +639,9 @@ TEST_F(Menus, ClicksThatSelectNothing) {
     click_after(9, 40, 1);   // disabled item
     click_after(6, 28, 3);   // the border
     click_after(20, 40, 5);  // outside the window
-    pc_type_key_after(KEY_DOWN, 7);
-    pc_type_key_after(KEY_ENTER, 8);
+    click_after(8, 52, 7);   // the border beside a bar cut to the interior
+    pc_type_key_after(KEY_DOWN, 9);
+    pc_type_key_after(KEY_ENTER, 10);
     EXPECT_EQ(menu_run(), 2);
 }
 
