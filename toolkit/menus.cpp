@@ -546,8 +546,11 @@ int16_t menu_end(int16_t initial_tag, int16_t menu_type, int16_t bar_width, int1
 
     int b = border_of(m);
     int interior = (m->right - b) - (m->left + b) + 1;
+    // The whole width is measured against the interior before the field
+    // keeps its low byte (256 must not become 0); a negative one, whose
+    // low byte is wider than any window, is cut too.
     int width = bar_width & 0xFF;
-    if (width > interior) width = interior > 0 ? interior : 0;
+    if (bar_width > interior || width > interior) width = interior > 0 ? interior : 0;
     m->current = nullptr;
     m->next_tag = initial_tag;
     m->menu_type = u8(menu_type);

@@ -225,12 +225,15 @@ uint16_t mouse_wait(PickRec& p) {
                 scroll_up(p, SCROLL_MOUSE);
             else
                 scroll_down(p, SCROLL_MOUSE);
-            mouse_clear_buttons();
-            // One row a tick; through the BIOS the wait below gives the tick.
-            if (!tk.video.use_bios) {
+            // One row a tick; through the BIOS the idle wait gives the tick.
+            // The counters are cleared after the wait, so that letting go
+            // on the arrow is no click on the entry the pointer meets next.
+            if (!tk.video.use_bios)
                 timer_delay(1);
-                continue;
-            }
+            else if (!tk.key_queue)
+                pc_idle_wait();
+            mouse_clear_buttons();
+            continue;
         } else if (target == NOTHING) {
             mouse_clear_buttons();
         } else if (target == ENTRY) {
@@ -331,10 +334,17 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
                 move_bar(p, p.current - p.columns);
             break;
         case KEY_DOWN:
-            if (p.current + p.columns > p.last_shown)
+            if (p.current + p.columns > p.last_shown) {
                 scroll_down(p, p.current + p.columns > p.last_index ? SCROLL_KEEP : SCROLL_BAR);
-            else
+                // A page of one row has scrolled the bar's entry away; left
+                // there, the next Up or PgUp would take the bar before entry 0.
+                if (p.current < p.first_shown) {
+                    p.current = p.last_index;
+                    draw_current(p, true);
+                }
+            } else {
                 move_bar(p, p.current + p.columns);
+            }
             break;
         case KEY_LEFT:
             if (p.current == 0) break;

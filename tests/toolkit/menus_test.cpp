@@ -104,6 +104,24 @@ TEST_F(Menus, EditorMenuCutsTheBarToTheInteriorAndShowsTheHotKey) {
     EXPECT_EQ(tk.menu_current, nullptr);
 }
 
+TEST_F(Menus, BarWidthIsCutToTheInterior) {
+    // The editor's window, 23 columns inside; a width beyond 8 bits is cut
+    // like any other, not first shortened to its low byte.
+    struct { int16_t bar_width; int expect_width, expect_indent; } cases[] = {
+        {25, 23, 5}, {23, 23, 5}, {7, 7, 5}, {0, 0, 0}, {256, 23, 5}, {300, 23, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar_width);
+        ASSERT_EQ(menu_begin(5, 28, 16, 52, BOX_DOUBLE, 0x19, 0x19, nullptr), 0);
+        menu_add_item(0, 0, "Quit", 'Q', 1, 0, nullptr, 0, 0);
+        ASSERT_EQ(menu_end(1, MENU_VERTICAL, c.bar_width, 5, 0x1B, 0x1F, 0x00, 0x71), 0);
+        EXPECT_EQ(tk.menu_root->bar_width, c.expect_width);
+        EXPECT_EQ(tk.menu_root->text_indent, c.expect_indent);
+        pc_type_key(KEY_ESC);
+        EXPECT_EQ(menu_run(), -1);
+    }
+}
+
 TEST_F(Menus, MonochromeBarIsTheReversedTextAttribute) {
     pc_set_video_mode(7);
     video_init();
@@ -621,8 +639,9 @@ TEST_F(Menus, ClicksThatSelectNothing) {
     click_after(9, 40, 1);   // disabled item
     click_after(6, 28, 3);   // the border
     click_after(20, 40, 5);  // outside the window
-    pc_type_key_after(KEY_DOWN, 7);
-    pc_type_key_after(KEY_ENTER, 8);
+    click_after(8, 52, 7);   // the border beside a bar cut to the interior
+    pc_type_key_after(KEY_DOWN, 9);
+    pc_type_key_after(KEY_ENTER, 10);
     EXPECT_EQ(menu_run(), 2);
 }
 

@@ -213,6 +213,43 @@ TEST_F(PickList, SingleRowPageKeepsTheBarOnThePage) {
     EXPECT_EQ(pick_run(0, 0, 2, 15, BOX_SINGLE, 0x07, 0x07, 0x70, six, 0, nullptr), 5);
 }
 
+// With one row on the page, Down where no entry lies below still scrolls
+// the page; the bar cannot stay on an entry that has left it, so it takes
+// the last entry, on the new row. Up, PgUp and a letter then start from a
+// place on the page.
+TEST_F(PickList, SingleRowDownWithNothingBelowKeepsTheBarOnThePage) {
+    const char* const six[] = {"a", "b", "c", "d", "e", "f", nullptr};
+    struct { std::vector<uint16_t> keys; int16_t result; const char* row; } cases[] = {
+        {{KEY_DOWN}, 5, "ef  "},
+        {{KEY_DOWN, KEY_UP}, 1, "abcd"},
+        {{KEY_DOWN, KEY_PGUP}, 1, "abcd"},
+        {{KEY_DOWN, KEY_LEFT, KEY_LEFT}, 3, "abcd"},
+        {{KEY_DOWN, KEY_UP, key_char('e')}, 4, "ef  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        for (uint16_t k : {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}) pc_type_key(k);
+        for (uint16_t k : c.keys) pc_type_key(k);
+        tk.idle_hook = keep_screen;
+        pc_type_key_after(KEY_ENTER, 1);
+        // Interior 14: four columns (12 / 3), gap 2, no margin; entries on
+        // screen columns 3, 6, 9 and 12.
+        EXPECT_EQ(pick_run(0, 0, 2, 15, BOX_SINGLE, 0x07, 0x07, 0x70, six, 0, nullptr), c.result);
+        EXPECT_EQ(tk.tk_error, TKERR_OK);
+        std::string row;
+        int bars = 0;
+        for (int j = 0; j < 4; ++j) {
+            row += static_cast<char>(seen(1, 3 + 3 * j) & 0xFF);
+            if (seen(1, 3 + 3 * j) >> 8 == 0x70) {
+                ++bars;
+                EXPECT_EQ(seen(1, 3 + 3 * j) & 0xFF, 'a' + c.result) << j;
+            }
+        }
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(bars, 1);
+    }
+}
+
 TEST_F(PickList, EscIgnoredWhileDisabled) {
     tk.esc_enabled = 0;
     for (uint16_t k : {KEY_ESC, KEY_DOWN, KEY_ENTER}) pc_type_key(k);
@@ -303,6 +340,22 @@ TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
                   c.result);
         EXPECT_EQ(seen_text(1, 1, 4), c.top_row);
       }
+    }
+}
+
+// The button let go on an arrow while it scrolls is not a click: moving
+// the pointer onto an entry afterwards chooses nothing.
+TEST_F(PickList, ReleaseOnAnArrowChoosesNothing) {
+    pointer_on();
+    for (int bios : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "bios " << bios);
+        tk.video.use_bios = static_cast<uint8_t>(bios);
+        pc_mouse_event_after(3, 5, 1, 1);          // held on the down arrow
+        pc_mouse_event_after_ticks(3, 5, 0, 3);    // let go there
+        pc_mouse_event_after_ticks(2, 2, 0, 6);    // moved onto an entry
+        pc_type_key_after_ticks(KEY_ESC, 9);
+        EXPECT_EQ(pick_run(0, 0, 4, -1, BOX_SINGLE, 0x07, 0x07, 0x70, animals, 0, nullptr), -1);
+        EXPECT_EQ(tk.tk_error, TKERR_ESCAPE);
     }
 }
 
