@@ -79,19 +79,20 @@ void draw_static() {
     put(24, 0, TEXT, "Type keys to see their codes and names, click or move the mouse. F10 ends.");
 }
 
-// The locale as the screen uses it; one that is not installed by the name
-// the environment asks for (the first of these set wins, as for the C library).
+// The locale as the screen uses it, said to be no UTF-8 one where it is not;
+// one that is not installed by the name the environment asks for (the first
+// of these set wins, as for the C library).
 std::string locale_text(const PcTerminalInfo& t) {
-    if (*t.locale) return std::string(t.locale) + (t.utf8 ? " (UTF-8)" : " (not UTF-8)");
+    if (*t.locale) return std::string(t.locale) + (t.utf8 ? "" : " (not UTF-8)");
     for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* v = std::getenv(var);
-        if (v && *v) return std::string(v) + " (not installed)";
+        if (v && *v) return std::string(v) + " missing";
     }
-    return "(not installed)";
+    return "missing";
 }
 
-// Version, size and colours first: TERM and the locale may be long and are
-// cut at the screen's edge.
+// TERM last: the line is cut at the screen's edge, and of what it tells
+// only a rare terminal type's name is that long.
 void draw_info() {
     PcTerminalInfo t;
     if (!pc_terminal_info(&t)) return;
@@ -104,8 +105,8 @@ void draw_info() {
         std::snprintf(colours, sizeof colours, "no colours, monochrome");
     const char* term = std::getenv("TERM");
     char line[81];
-    std::snprintf(line, sizeof line, "Version %s, %dx%d, %s, TERM=%s, locale %s", QUILLET_VERSION,
-                  t.cols, t.rows, colours, term ? term : "", locale_text(t).c_str());
+    std::snprintf(line, sizeof line, "Version %s, %dx%d, %s, locale %s, TERM=%s", QUILLET_VERSION,
+                  t.cols, t.rows, colours, locale_text(t).c_str(), term ? term : "");
     video_fill(21, 0, 21, 79, ' ', TEXT);
     put(21, 0, TEXT, line);
 }
