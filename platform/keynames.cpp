@@ -3,6 +3,8 @@
 // worked out from the functions that make their codes.
 #include "platform/keynames.h"
 
+#include <cstdio>
+
 #include "platform/keycodes.h"
 
 namespace {
@@ -59,11 +61,15 @@ std::string named_key(uint16_t code) {
 
 std::string function_key(uint16_t code) {
     for (int n = 1; n <= 12; ++n) {
-        std::string f = "F" + std::to_string(n);
-        if (code == key_fn(n)) return f;
-        if (code == key_shift_fn(n)) return "Shift-" + f;
-        if (code == key_ctrl_fn(n)) return "Ctrl-" + f;
-        if (code == key_alt_fn(n)) return "Alt-" + f;
+        const char* mod = code == key_fn(n)         ? ""
+                          : code == key_shift_fn(n) ? "Shift-"
+                          : code == key_ctrl_fn(n)  ? "Ctrl-"
+                          : code == key_alt_fn(n)   ? "Alt-"
+                                                    : nullptr;
+        if (mod == nullptr) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%sF%d", mod, n);
+        return name;
     }
     return {};
 }
