@@ -4,21 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct TermCaps {
     int colors = 0;       // colours the terminal offers; fewer than 8 means monochrome
     bool utf8 = false;    // code page 437 glyphs as Unicode, else line drawing + ASCII stand-ins
     bool mouse = false;   // mouse reporting was switched on
+    std::string locale;   // the character set's locale by name; empty when the
+                          // one asked for is not installed (C is used then)
 };
 
 // Takes over the terminal: alternate screen, raw input, mouse reporting and the
 // extended keyboard protocols, restored on every way out (term_close, exit,
 // SIGTERM, SIGHUP, SIGINT, crash signals). Returns false, after one line on
-// standard error, when standard input or output is not a terminal.
-bool term_open(TermCaps* caps);
+// standard error, when standard input or output is not a terminal. The
+// line names program (null: the name the program was started by).
+bool term_open(TermCaps* caps, const char* program = nullptr);
 
 // Puts the terminal back as it was. Safe to call more than once.
 void term_close();
+
+// The terminal's size as last seen: when opened, and when a frame is shown
+// after a resize.
+void term_size(int* rows, int* cols);
 
 // Shows the screen (rows x cols cells of character and PC attribute, the mouse
 // pointer already drawn into them) and the cursor. cursor_kind: 0 hidden,

@@ -34,6 +34,29 @@ constexpr uint8_t key_scan_code(unsigned char c) {
     return (c >= 0x20 && c <= 0x7E) ? KEY_SCAN_CODES[c - 0x20] : 0;
 }
 
+// The US layout's keys with two characters: each unshifted one, then the one
+// Shift gives. Letters are left out: Shift gives the capital.
+inline constexpr char KEY_SHIFT_PAIRS[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\",<.>/?`~";
+
+// The character Shift gives on the US key of c (kitty reports the base key);
+// c itself when the key has no other.
+constexpr unsigned char key_shifted(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    for (int i = 0; KEY_SHIFT_PAIRS[i]; i += 2)
+        if (static_cast<unsigned char>(KEY_SHIFT_PAIRS[i]) == c)
+            return static_cast<unsigned char>(KEY_SHIFT_PAIRS[i + 1]);
+    return c;
+}
+
+// The character of c's key without Shift; c itself when c is one (or a
+// letter, whose key goes by either case).
+constexpr unsigned char key_unshifted(unsigned char c) {
+    for (int i = 0; KEY_SHIFT_PAIRS[i]; i += 2)
+        if (static_cast<unsigned char>(KEY_SHIFT_PAIRS[i + 1]) == c)
+            return static_cast<unsigned char>(KEY_SHIFT_PAIRS[i]);
+    return c;
+}
+
 // The code of a printable ASCII character typed alone ('a' 0x1E61).
 constexpr uint16_t key_char(unsigned char c) {
     return static_cast<uint16_t>(key_scan_code(c) << 8 | c);
@@ -136,6 +159,14 @@ inline constexpr uint16_t KEY_ALT_KP_PLUS = 0x4E00;
 inline constexpr uint16_t KEY_ALT_KP_MINUS = 0x4A00;
 inline constexpr uint16_t KEY_ALT_KP_SLASH = 0xA400;
 
+// A keypad digit with Num Lock: the digit with the scan code of the cursor
+// key it shares (1 and End).
+constexpr uint16_t key_kp_digit(unsigned char digit) {
+    constexpr uint16_t shared[10] = {KEY_INS, KEY_END,  KEY_DOWN, KEY_PGDN, KEY_LEFT,
+                                     KEY_KP_5, KEY_RIGHT, KEY_HOME, KEY_UP,   KEY_PGUP};
+    return (digit >= '0' && digit <= '9') ? static_cast<uint16_t>(shared[digit - '0'] | digit) : 0;
+}
+
 inline constexpr uint16_t KEY_F1 = key_fn(1);
 inline constexpr uint16_t KEY_F2 = key_fn(2);
 inline constexpr uint16_t KEY_F3 = key_fn(3);
@@ -209,4 +240,6 @@ static_assert(KEY_F10 == 0x4400 && KEY_F11 == 0x8500 && KEY_F12 == 0x8600);
 static_assert(key_shift_fn(1) == 0x5400 && key_ctrl_fn(1) == 0x5E00 && key_alt_fn(1) == 0x6800);
 static_assert(key_shift_fn(12) == 0x8800 && key_ctrl_fn(12) == 0x8A00 && key_alt_fn(12) == 0x8C00);
 static_assert(KEY_ALT_X == 0x2D00 && KEY_CTRL_R == 0x1312 && key_char('a') == 0x1E61);
+static_assert(key_shifted('1') == '!' && key_unshifted('"') == '\'' && key_shifted('q') == 'Q');
+static_assert(key_kp_digit('1') == 0x4F31 && key_kp_digit('0') == 0x5230);
 static_assert(key_char('.') == 0x342E && key_alt('1') == 0x7800 && key_alt('=') == 0x8300);

@@ -34,10 +34,10 @@ constexpr SpecialRow fn_row(int n) {
     return {key_fn(n), key_shift_fn(n), key_ctrl_fn(n), key_alt_fn(n)};
 }
 
-// A keypad digit with Num Lock: the scan code of the cursor key it shares,
-// with the digit.
-constexpr SpecialRow kp_digit(uint16_t key, char digit) {
-    auto code = static_cast<uint16_t>(key | static_cast<unsigned char>(digit));
+// A keypad digit with Num Lock: Shift, Ctrl and Alt leave it as it is or
+// give nothing.
+constexpr SpecialRow kp_digit(char digit) {
+    uint16_t code = key_kp_digit(static_cast<unsigned char>(digit));
     return {code, code, 0, 0};
 }
 
@@ -66,10 +66,8 @@ constexpr SpecialRow kSpecial[SK_NONE] = {
     {KEY_KP_MINUS, KEY_KP_MINUS, KEY_CTRL_KP_MINUS, KEY_ALT_KP_MINUS},
     {KEY_KP_SLASH, KEY_KP_SLASH, KEY_CTRL_KP_SLASH, KEY_ALT_KP_SLASH},
     {key_char('='), key_char('='), 0, key_alt('=')},  // keypad =
-    kp_digit(KEY_INS, '0'), kp_digit(KEY_END, '1'), kp_digit(KEY_DOWN, '2'),
-    kp_digit(KEY_PGDN, '3'), kp_digit(KEY_LEFT, '4'), kp_digit(KEY_KP_5, '5'),
-    kp_digit(KEY_RIGHT, '6'), kp_digit(KEY_HOME, '7'), kp_digit(KEY_UP, '8'),
-    kp_digit(KEY_PGUP, '9'),
+    kp_digit('0'), kp_digit('1'), kp_digit('2'), kp_digit('3'), kp_digit('4'),
+    kp_digit('5'), kp_digit('6'), kp_digit('7'), kp_digit('8'), kp_digit('9'),
 };
 
 uint16_t special_code(int sk, int mods) {
@@ -81,28 +79,11 @@ uint16_t special_code(int sk, int mods) {
     return r.plain;
 }
 
-// The character Shift gives on the US key of c (kitty reports the base key),
-// and back.
-constexpr char kShiftPairs[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\",<.>/?`~";
-
-unsigned char shifted(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    for (int i = 0; kShiftPairs[i]; i += 2)
-        if (static_cast<unsigned char>(kShiftPairs[i]) == c) return static_cast<unsigned char>(kShiftPairs[i + 1]);
-    return c;
-}
-
-unsigned char unshifted(unsigned char c) {
-    for (int i = 0; kShiftPairs[i]; i += 2)
-        if (static_cast<unsigned char>(kShiftPairs[i + 1]) == c) return static_cast<unsigned char>(kShiftPairs[i]);
-    return c;
-}
-
 uint16_t alt_code(unsigned char c) {
     if (c < 0x20 || c > 0x7E) return 0;
     if (c == ' ') return KEY_SPACE;
     // Alt goes by the key, so Alt-! is Alt-1.
-    return key_alt(unshifted(c));
+    return key_alt(key_unshifted(c));
 }
 
 uint16_t ctrl_code(unsigned char c) {
@@ -136,7 +117,7 @@ uint16_t char_code(uint32_t cp, int mods) {
     auto c = static_cast<unsigned char>(cp);
     if (mods & MOD_ALT) return alt_code(c);
     if (mods & MOD_CTRL) return ctrl_code(c);
-    if (mods & MOD_SHIFT) c = shifted(c);
+    if (mods & MOD_SHIFT) c = key_shifted(c);
     return keydec_ascii_code(c);
 }
 

@@ -236,8 +236,19 @@ void pc_set_multitasker(uint16_t shadow_seg);
 // Opens the terminal (term_open). Picks mode 7 when it has fewer than 8
 // colours and installs the mouse driver when it reports the mouse. Returns
 // false when standard input or output is not a terminal (a line on standard
-// error has said so).
-bool pc_start_terminal();
+// error, naming program, or the name the program was started by when null,
+// has said so).
+bool pc_start_terminal(const char* program = nullptr);
+
+// What the front end found out about the terminal.
+struct PcTerminalInfo {
+    int rows = 0, cols = 0;  // its size, as of the last frame shown
+    int colors = 0;          // fewer than 8: the monochrome screen
+    bool utf8 = false;       // characters as Unicode, else line drawing and ASCII
+    const char* locale = ""; // the character set's locale; empty when not installed
+};
+// False when no terminal is attached (headless).
+bool pc_terminal_info(PcTerminalInfo* info);
 // Shows the last frame and gives the terminal back.
 void pc_stop_terminal();
 // Shows the screen now (terminal mode; nothing headless).

@@ -7,6 +7,8 @@
 
 namespace {
 
+TermCaps opened_caps;
+
 void ring_terminal_bell() {
     // The bell character moves nothing on the terminal, so it can go
     // straight out between frames.
@@ -16,9 +18,9 @@ void ring_terminal_bell() {
 
 }  // namespace
 
-bool pc_start_terminal() {
-    TermCaps caps;
-    if (!term_open(&caps)) return false;
+bool pc_start_terminal(const char* program) {
+    TermCaps& caps = opened_caps;
+    if (!term_open(&caps, program)) return false;
     PcState& s = pc_state();
     if (caps.colors < 8) pc_set_video_mode(7);
     if (caps.mouse) pc_mouse_install();
@@ -29,6 +31,15 @@ bool pc_start_terminal() {
     pc_front.poll = term_poll;
     pc_front.bell = ring_terminal_bell;
     pc_front.close = term_close;
+    return true;
+}
+
+bool pc_terminal_info(PcTerminalInfo* info) {
+    if (!pc_state().terminal) return false;
+    term_size(&info->rows, &info->cols);
+    info->colors = opened_caps.colors;
+    info->utf8 = opened_caps.utf8;
+    info->locale = opened_caps.locale.c_str();
     return true;
 }
 

@@ -145,17 +145,20 @@ void install_handlers() {
     std::atexit(at_exit_restore);
 }
 
-bool locale_is_utf8() {
-    // Asked without changing the program's own locale.
+// The environment's character set locale: its name (empty when not
+// installed) and whether it is UTF-8. Asked without changing the program's
+// own locale.
+void probe_locale(TermCaps* c) {
     const char* old = std::setlocale(LC_CTYPE, nullptr);
     std::string keep = old ? old : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "")) {
+    c->utf8 = false;
+    c->locale.clear();
+    if (const char* name = std::setlocale(LC_CTYPE, "")) {
+        c->locale = name;
         const char* cs = nl_langinfo(CODESET);
-        utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+        c->utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
     }
     std::setlocale(LC_CTYPE, keep.c_str());
-    return utf8;
 }
 
 // Terminals of the xterm family report the mouse and understand the keyboard
@@ -172,12 +175,12 @@ bool terminal_has_mouse() {
 
 }  // namespace
 
-bool term_open(TermCaps* caps) {
+bool term_open(TermCaps* caps, const char* program) {
     if (term.open) {
         if (caps) *caps = term.caps;
         return true;
     }
-    const char* prog = program_invocation_short_name;
+    const char* prog = program ? program : program_invocation_short_name;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: needs a terminal, but standard %s is not one\n", prog,
                      isatty(STDIN_FILENO) ? "output" : "input");
@@ -190,7 +193,7 @@ bool term_open(TermCaps* caps) {
     }
     TermCaps c;
     c.colors = term_colors();
-    c.utf8 = locale_is_utf8();
+    probe_locale(&c);
     c.mouse = terminal_has_mouse();
     term.caps = c;
     if (caps) *caps = c;
@@ -241,6 +244,11 @@ bool term_open(TermCaps* caps) {
     term.shown_cursor_kind = 0;  // hidden on the way in
     term_flush();
     return true;
+}
+
+void term_size(int* rows, int* cols) {
+    *rows = term.rows;
+    *cols = term.cols;
 }
 
 void term_close() {

@@ -1,6 +1,7 @@
 // termcheck in a real terminal (tmux): keys and clicks arrive as PC codes,
-// glyphs and colours show, a small pane gets the notice, and every way out
-// leaves the pane as it was.
+// named, glyphs and colours show, the terminal is described, a small pane
+// gets the notice, and every way out leaves the pane as it was. Without a
+// terminal it answers --help and refuses other arguments.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,11 +21,17 @@
 
 namespace {
 
-std::string key_line(uint16_t code) {
+// The screen's rows of the live lines.
+constexpr int INFO_ROW = 21, KEY_ROW = 22, MOUSE_ROW = 23;
+
+// The whole key line: code and name.
+std::string key_line(uint16_t code, const std::string& name) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "KEY 0x%04X", code);
-    return buf;
+    std::snprintf(buf, sizeof buf, "KEY 0x%04X ", code);
+    return buf + name;
 }
+
+std::string info_line(const std::string& rest) { return "Version " QUILLET_VERSION ", " + rest; }
 
 // The pane's shell prints a line, runs termcheck, then reports how it ended
 // and whether the terminal came back in cooked mode with echo.
@@ -46,9 +53,9 @@ struct Termcheck : ::testing::Test {
         ASSERT_TRUE(tmux_wait_text(pane, ready)) << tmux_capture(pane);
     }
 
-    void expect_key(const std::string& what, uint16_t code) {
-        EXPECT_TRUE(tmux_wait_text(pane, key_line(code), 3000))
-            << what << " should give " << key_line(code) << "\n" << tmux_capture(pane);
+    void expect_key(const std::string& what, uint16_t code, const std::string& name) {
+        EXPECT_TRUE(tmux_wait_line(pane, KEY_ROW, key_line(code, name), 3000))
+            << what << " should give " << key_line(code, name) << "\n" << tmux_capture(pane);
     }
 
     std::vector<TmuxCellStyle> styled_row(int row) {
@@ -77,6 +84,7 @@ struct KeyCase {
     std::vector<std::string> keys;  // tmux key names; empty: send bytes
     std::string bytes;
     uint16_t code;
+    const char* name;  // as the screen shows it
 };
 
 TEST_F(Termcheck, KeysArriveAsTheirCodes) {
@@ -85,59 +93,59 @@ TEST_F(Termcheck, KeysArriveAsTheirCodes) {
     EXPECT_EQ(tmux_format(pane, "#{keypad_flag}"), "1");
     // Neighbours differ, so each wait sees the new key.
     const KeyCase cases[] = {
-        {"a", {"a"}, "", key_char('a')},
-        {"dot", {"."}, "", key_char('.')},
-        {"Enter", {"Enter"}, "", KEY_ENTER},
-        {"Esc", {"Escape"}, "", KEY_ESC},
-        {"Tab", {"Tab"}, "", KEY_TAB},
-        {"Shift-Tab", {"BTab"}, "", KEY_SHIFT_TAB},
-        {"Backspace", {"BSpace"}, "", KEY_BACKSPACE},
-        {"Ctrl-Backspace (BS)", {}, "\x08", KEY_CTRL_BACKSPACE},
-        {"Ctrl-J", {"C-j"}, "", KEY_CTRL_ENTER},
-        {"Up", {"Up"}, "", KEY_UP},
-        {"Ctrl-Enter, xterm", {}, "\x1b[27;5;13~", KEY_CTRL_ENTER},
-        {"Down", {"Down"}, "", KEY_DOWN},
-        {"Ctrl-Enter, kitty", {}, "\x1b[13;5u", KEY_CTRL_ENTER},
-        {"Left", {"Left"}, "", KEY_LEFT},
-        {"Ctrl-Backspace, kitty", {}, "\x1b[127;5u", KEY_CTRL_BACKSPACE},
-        {"Right", {"Right"}, "", KEY_RIGHT},
-        {"Home", {"Home"}, "", KEY_HOME},
-        {"End", {"End"}, "", KEY_END},
-        {"PgUp", {"PPage"}, "", KEY_PGUP},
-        {"PgDn", {"NPage"}, "", KEY_PGDN},
-        {"Ins", {"IC"}, "", KEY_INS},
-        {"Del", {"DC"}, "", KEY_DEL},
-        {"Ctrl-Left", {"C-Left"}, "", KEY_CTRL_LEFT},
-        {"Ctrl-Right", {"C-Right"}, "", KEY_CTRL_RIGHT},
-        {"Ctrl-End", {"C-End"}, "", KEY_CTRL_END},
-        {"Ctrl-Home", {"C-Home"}, "", KEY_CTRL_HOME},
-        {"F1", {"F1"}, "", KEY_F1},
-        {"F2", {"F2"}, "", KEY_F2},
-        {"F3", {"F3"}, "", KEY_F3},
-        {"F4", {"F4"}, "", KEY_F4},
-        {"F5", {"F5"}, "", KEY_F5},
-        {"F6", {"F6"}, "", KEY_F6},
-        {"F7", {"F7"}, "", KEY_F7},
-        {"F8", {"F8"}, "", KEY_F8},
-        {"F9", {"F9"}, "", KEY_F9},
-        {"F11", {"F11"}, "", KEY_F11},
-        {"F12", {"F12"}, "", KEY_F12},
-        {"Shift-F3", {"S-F3"}, "", key_shift_fn(3)},
-        {"Alt-F4, rxvt-unicode", {}, "\x1b\x1b[14~", key_alt_fn(4)},
-        {"Ctrl-F1, rxvt-unicode", {}, "\x1b[11^", key_ctrl_fn(1)},
-        {"Alt-X", {"M-x"}, "", KEY_ALT_X},
-        {"Ctrl-R", {"C-r"}, "", KEY_CTRL_R},
-        {"keypad dot", {"KP."}, "", KEY_KP_DOT},
-        {"Ctrl-Left, modified CSI", {}, "\x1b[1;5D", KEY_CTRL_LEFT},
-        {"Ctrl-Alt-x, kitty", {}, "\x1b[120;7u", KEY_ALT_X},
-        {"e acute, UTF-8", {}, "\xc3\xa9", 0x0082},
+        {"a", {"a"}, "", key_char('a'), "'a'"},
+        {"dot", {"."}, "", key_char('.'), "'.'"},
+        {"Enter", {"Enter"}, "", KEY_ENTER, "Enter"},
+        {"Esc", {"Escape"}, "", KEY_ESC, "Esc"},
+        {"Tab", {"Tab"}, "", KEY_TAB, "Tab"},
+        {"Shift-Tab", {"BTab"}, "", KEY_SHIFT_TAB, "Shift-Tab"},
+        {"Backspace", {"BSpace"}, "", KEY_BACKSPACE, "Backspace"},
+        {"Ctrl-Backspace (BS)", {}, "\x08", KEY_CTRL_BACKSPACE, "Ctrl-Backspace"},
+        {"Ctrl-J", {"C-j"}, "", KEY_CTRL_ENTER, "Ctrl-Enter"},
+        {"Up", {"Up"}, "", KEY_UP, "Up"},
+        {"Ctrl-Enter, xterm", {}, "\x1b[27;5;13~", KEY_CTRL_ENTER, "Ctrl-Enter"},
+        {"Down", {"Down"}, "", KEY_DOWN, "Down"},
+        {"Ctrl-Enter, kitty", {}, "\x1b[13;5u", KEY_CTRL_ENTER, "Ctrl-Enter"},
+        {"Left", {"Left"}, "", KEY_LEFT, "Left"},
+        {"Ctrl-Backspace, kitty", {}, "\x1b[127;5u", KEY_CTRL_BACKSPACE, "Ctrl-Backspace"},
+        {"Right", {"Right"}, "", KEY_RIGHT, "Right"},
+        {"Home", {"Home"}, "", KEY_HOME, "Home"},
+        {"End", {"End"}, "", KEY_END, "End"},
+        {"PgUp", {"PPage"}, "", KEY_PGUP, "PgUp"},
+        {"PgDn", {"NPage"}, "", KEY_PGDN, "PgDn"},
+        {"Ins", {"IC"}, "", KEY_INS, "Ins"},
+        {"Del", {"DC"}, "", KEY_DEL, "Del"},
+        {"Ctrl-Left", {"C-Left"}, "", KEY_CTRL_LEFT, "Ctrl-Left"},
+        {"Ctrl-Right", {"C-Right"}, "", KEY_CTRL_RIGHT, "Ctrl-Right"},
+        {"Ctrl-End", {"C-End"}, "", KEY_CTRL_END, "Ctrl-End"},
+        {"Ctrl-Home", {"C-Home"}, "", KEY_CTRL_HOME, "Ctrl-Home"},
+        {"F1", {"F1"}, "", KEY_F1, "F1"},
+        {"F2", {"F2"}, "", KEY_F2, "F2"},
+        {"F3", {"F3"}, "", KEY_F3, "F3"},
+        {"F4", {"F4"}, "", KEY_F4, "F4"},
+        {"F5", {"F5"}, "", KEY_F5, "F5"},
+        {"F6", {"F6"}, "", KEY_F6, "F6"},
+        {"F7", {"F7"}, "", KEY_F7, "F7"},
+        {"F8", {"F8"}, "", KEY_F8, "F8"},
+        {"F9", {"F9"}, "", KEY_F9, "F9"},
+        {"F11", {"F11"}, "", KEY_F11, "F11"},
+        {"F12", {"F12"}, "", KEY_F12, "F12"},
+        {"Shift-F3", {"S-F3"}, "", key_shift_fn(3), "Shift-F3"},
+        {"Alt-F4, rxvt-unicode", {}, "\x1b\x1b[14~", key_alt_fn(4), "Alt-F4"},
+        {"Ctrl-F1, rxvt-unicode", {}, "\x1b[11^", key_ctrl_fn(1), "Ctrl-F1"},
+        {"Alt-X", {"M-x"}, "", KEY_ALT_X, "Alt-X"},
+        {"Ctrl-R", {"C-r"}, "", KEY_CTRL_R, "Ctrl-R"},
+        {"keypad dot", {"KP."}, "", KEY_KP_DOT, "Keypad ."},
+        {"Ctrl-Left, modified CSI", {}, "\x1b[1;5D", KEY_CTRL_LEFT, "Ctrl-Left"},
+        {"Ctrl-Alt-x, kitty", {}, "\x1b[120;7u", KEY_ALT_X, "Alt-X"},
+        {"e acute, UTF-8", {}, "\xc3\xa9", 0x0082, "'\u00E9'"},
     };
     for (const KeyCase& c : cases) {
         if (c.keys.empty())
             tmux_send_bytes(pane, c.bytes);
         else
             tmux_send_keys(pane, c.keys);
-        expect_key(c.what, c.code);
+        expect_key(c.what, c.code, c.name);
     }
     // F10 ends it.
     tmux_send_keys(pane, {"F10"});
@@ -151,7 +159,7 @@ TEST_F(Termcheck, SequenceInPiecesIsOneKey) {
     start("pieces", 80, 25, "tmux-256color", "C.UTF-8", "KEY none", "ESCDELAY=2000");
     tmux_send_bytes(pane, "\x1b[1;");
     tmux_send_bytes(pane, "5C");
-    expect_key("Ctrl-Right in two pieces", KEY_CTRL_RIGHT);
+    expect_key("Ctrl-Right in two pieces", KEY_CTRL_RIGHT, "Ctrl-Right");
     tmux_send_keys(pane, {"F10"});
     expect_pane_restored(0);
 }
@@ -165,10 +173,10 @@ TEST_F(Termcheck, LoneEscArrivesPromptly) {
     long long best_ms = -1;
     for (int i = 0; i < 3; ++i) {
         tmux_send_keys(pane, {"a"});
-        expect_key("a", key_char('a'));
+        expect_key("a", key_char('a'), "'a'");
         auto sent = std::chrono::steady_clock::now();
         tmux_send_keys(pane, {"Escape"});
-        ASSERT_TRUE(tmux_wait_text(pane, key_line(KEY_ESC), 3000)) << tmux_capture(pane);
+        ASSERT_TRUE(tmux_wait_line(pane, KEY_ROW, key_line(KEY_ESC, "Esc"), 3000)) << tmux_capture(pane);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - sent).count();
         best_ms = best_ms < 0 ? ms : std::min<long long>(best_ms, ms);
@@ -181,7 +189,9 @@ TEST_F(Termcheck, ClickReportsItsCell) {
     EXPECT_EQ(tmux_format(pane, "#{mouse_any_flag}"), "1");
     EXPECT_EQ(tmux_format(pane, "#{mouse_sgr_flag}"), "1");
     tmux_send_bytes(pane, "\x1b[<0;11;4M");  // left press at column 10, row 3
-    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 3 COL 10 BUTTONS 1")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_line(pane, MOUSE_ROW,
+                               "MOUSE ROW 3 COL 10 BUTTONS 1   (rows and columns count from 0, like the cells)"))
+        << tmux_capture(pane);
     tmux_send_bytes(pane, "\x1b[<0;11;4m");
     EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 3 COL 10 BUTTONS 0")) << tmux_capture(pane);
     tmux_send_bytes(pane, "\x1b[<2;70;21M");  // right press
@@ -189,6 +199,36 @@ TEST_F(Termcheck, ClickReportsItsCell) {
     tmux_send_bytes(pane, "\x1b[<2;70;21m");
     EXPECT_TRUE(tmux_wait_text(pane, "MOUSE ROW 20 COL 69 BUTTONS 0")) << tmux_capture(pane);
 }
+
+struct InfoCase {
+    const char* name;
+    int cols, rows;
+    const char* term;
+    const char* locale;
+    const char* line;  // after the version
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class TermcheckInfo : public Termcheck, public ::testing::WithParamInterface<InfoCase> {};
+
+// One line tells what the terminal is: what a user's report needs first.
+TEST_P(TermcheckInfo, LineDescribesTheTerminal) {
+    const InfoCase& c = GetParam();
+    start(std::string("info-") + c.name, c.cols, c.rows, c.term, c.locale);
+    EXPECT_TRUE(tmux_wait_line(pane, INFO_ROW, info_line(c.line))) << tmux_capture(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TermcheckInfo,
+    ::testing::Values(
+        InfoCase{"colour", 80, 25, "tmux-256color", "C.UTF-8",
+                 "80x25, 256 colours, locale C.UTF-8, TERM=tmux-256color"},
+        InfoCase{"eight", 90, 26, "xterm", "C.UTF-8", "90x26, 8 colours, locale C.UTF-8, TERM=xterm"},
+        InfoCase{"mono", 80, 25, "vt100", "C", "80x25, no colours, monochrome, locale C (not UTF-8), TERM=vt100"},
+        InfoCase{"missing_locale", 80, 25, "tmux-256color", "xx_YY.UTF-8",
+                 "80x25, 256 colours, locale xx_YY.UTF-8 missing, TERM=tmux-256color"}),
+    [](const ::testing::TestParamInfo<InfoCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Termcheck, GlyphsAndColoursShow) {
     start("colours");
@@ -269,8 +309,12 @@ TEST_F(Termcheck, SmallPaneShowsNoticeAndRecovers) {
     tmux_send_keys(pane, {"a"});  // typed while too small: still read
     tmux_resize(pane, 100, 30);
     EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
-    EXPECT_TRUE(tmux_wait_text(pane, key_line(key_char('a')))) << tmux_capture(pane);
-    EXPECT_EQ(tmux_capture(pane).find("80x25"), std::string::npos);
+    EXPECT_TRUE(tmux_wait_line(pane, KEY_ROW, key_line(key_char('a'), "'a'"))) << tmux_capture(pane);
+    // The notice is gone, and the terminal's line tells the new size.
+    EXPECT_TRUE(tmux_wait_line(pane, INFO_ROW,
+                               info_line("100x30, 256 colours, locale C.UTF-8, TERM=tmux-256color")))
+        << tmux_capture(pane);
+    EXPECT_EQ(tmux_capture(pane).find("now "), std::string::npos);
 }
 
 TEST_F(Termcheck, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -293,7 +337,7 @@ TEST_F(Termcheck, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(tmux_wait_text(pane, "termcheck -")) << tmux_capture(pane);
     EXPECT_TRUE(tmux_wait_format(pane, "#{mouse_any_flag}", "1"));
     tmux_send_keys(pane, {"a"});
-    expect_key("a after continuing", key_char('a'));
+    expect_key("a after continuing", key_char('a'), "'a'");
     tmux_send_keys(pane, {"F10"});
     EXPECT_TRUE(tmux_wait_format(pane, "#{alternate_on}", "0"));
     EXPECT_TRUE(tmux_wait_gone(pane, "termcheck -")) << tmux_capture(pane);
@@ -335,8 +379,49 @@ TEST(TermcheckNoTerminal, OneLineOnStandardErrorAndStatusOne) {
     RunResult r = run_program({TERMCHECK_BIN}, RunOptions{"", {"TERM=xterm"}, {}, "a"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.empty()) << r.out;
-    ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    // Named as installed, whatever the file is called in the build.
+    EXPECT_EQ(r.err, "quillet-termcheck: needs a terminal, but standard input is not one\n");
+}
+
+struct ArgCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out_start;  // what standard output begins with
+    const char* err;
+};
+
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
+class TermcheckArgs : public ::testing::TestWithParam<ArgCase> {};
+
+// Without a terminal: --help answers all the same, and a wrong argument
+// is named before anything is opened.
+TEST_P(TermcheckArgs, AnswerWithoutATerminal) {
+    const ArgCase& c = GetParam();
+    std::vector<std::string> argv = {TERMCHECK_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(argv, RunOptions{"", {"TERM=xterm"}, {}, ""});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, TermcheckArgs,
+    ::testing::Values(
+        ArgCase{"help", {"--help"}, 0,
+                "Usage: quillet-termcheck [--help]\nShows what this terminal makes of", ""},
+        ArgCase{"unknown", {"-x"}, 2, "",
+                "quillet-termcheck: unknown argument '-x'; see quillet-termcheck --help\n"},
+        ArgCase{"help_and_more", {"--help", "now"}, 2, "",
+                "quillet-termcheck: unknown argument 'now'; see quillet-termcheck --help\n"}),
+    [](const ::testing::TestParamInfo<ArgCase>& i) { return std::string(i.param.name); });
+
+TEST(TermcheckHelp, NamesTheManualAndHowItEnds) {
+    RunResult r = run_program({TERMCHECK_BIN, "--help"}, RunOptions{"", {"TERM=xterm"}, {}, ""});
+    EXPECT_NE(r.out.find("F10 ends it"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("See quillet-termcheck(1)."), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ bool tmux_wait_text(const TmuxPane& p, const std::string& text, int timeout_ms) 
     return poll_until([&] { return tmux_capture(p).find(text) != std::string::npos; }, timeout_ms);
 }
 
+bool tmux_wait_line(const TmuxPane& p, int row, const std::string& text, int timeout_ms) {
+    return poll_until(
+        [&] {
+            std::vector<std::string> lines = tmux_capture_lines(p);
+            if (row >= static_cast<int>(lines.size())) return false;
+            std::string line = lines[static_cast<size_t>(row)];
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            return line == text;
+        },
+        timeout_ms);
+}
+
 bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms) {
     return poll_until([&] { return tmux_capture(p).find(text) == std::string::npos; }, timeout_ms);
 }

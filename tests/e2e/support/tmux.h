@@ -42,6 +42,8 @@ std::string tmux_format(const TmuxPane& p, const std::string& format);
 
 // Polls every 20 ms until the capture holds text (true) or timeout_ms passes.
 bool tmux_wait_text(const TmuxPane& p, const std::string& text, int timeout_ms = 5000);
+// The same until line row (from 0) of the capture is text, trailing blanks aside.
+bool tmux_wait_line(const TmuxPane& p, int row, const std::string& text, int timeout_ms = 5000);
 // The same until the capture no longer holds text.
 bool tmux_wait_gone(const TmuxPane& p, const std::string& text, int timeout_ms = 5000);
 // The same until the format gives want.
