@@ -3,7 +3,7 @@
 #include "platform/pc.h"
 
 int main() {
-    int status = editor_run(pc_start_terminal);
+    int status = editor_run([] { return pc_start_terminal("quilcfg"); });
     pc_stop_terminal();
     return status;
 }
