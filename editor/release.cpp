@@ -4,6 +4,7 @@
 #include "toolkit/forms.h"
 #include "toolkit/keys.h"
 #include "toolkit/menurecs.h"
+#include "toolkit/menus.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -20,16 +21,6 @@ void free_hot_keys(HotKeyRec* list) {
         delete list;
         list = older;
     }
-}
-
-void free_menu_tree(MenuRec* m) {
-    for (MenuItemRec* item = m->items; item;) {
-        MenuItemRec* older = item->older;
-        if (item->submenu) free_menu_tree(item->submenu);
-        delete item;
-        item = older;
-    }
-    delete m;
 }
 
 }  // namespace
@@ -59,12 +50,7 @@ void editor_close_windows() {
 
 void editor_release_records() {
     editor_close_windows();
-    while (MenuRec* m = tk.menu_root) {
-        tk.menu_root = m->older;
-        free_menu_tree(m);
-    }
-    tk.menu_current = nullptr;
-    tk.menu_begin_depth = tk.menu_item_depth = 0;
+    menu_free_all();
     tk.key_wait_in_menu = 0;
 
     free_hot_keys(key_hotkey_swap(nullptr));

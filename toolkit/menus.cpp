@@ -604,3 +604,12 @@ int16_t menu_run() {
         if (act(run, key, &result)) return result;
     }
 }
+
+void menu_free_all() {
+    while (MenuRec* m = tk.menu_root) {
+        tk.menu_root = m->older;
+        free_tree(m);
+    }
+    tk.menu_current = nullptr;
+    tk.menu_begin_depth = tk.menu_item_depth = 0;
+}

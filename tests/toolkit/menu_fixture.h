@@ -10,6 +10,7 @@
 #include "platform/pc.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/menurecs.h"
+#include "toolkit/menus.h"
 #include "toolkit/state.h"
 #include "toolkit/video.h"
 
@@ -25,25 +26,10 @@ inline Screen snap_screen() {
 inline int cell_attr(int row, int col) { return pc_cell(row, col) >> 8; }
 inline char cell_char(int row, int col) { return static_cast<char>(pc_cell(row, col) & 0xFF); }
 
-inline void delete_menu_tree(MenuRec* m) {
-    for (MenuItemRec* it = m->items; it;) {
-        MenuItemRec* older = it->older;
-        if (it->submenu) delete_menu_tree(it->submenu);
-        delete it;
-        it = older;
-    }
-    delete m;
-}
-
 class MenuToolkit : public HeadlessToolkit {
 protected:
     void TearDown() override {
-        while (MenuRec* m = tk.menu_root) {
-            tk.menu_root = m->older;
-            delete_menu_tree(m);
-        }
-        tk.menu_current = nullptr;
-        tk.menu_begin_depth = tk.menu_item_depth = 0;
+        menu_free_all();
         HeadlessToolkit::TearDown();
     }
 
