@@ -98,10 +98,7 @@ void editor_info() {
     key_wait_any();
     win_implode();
     editor_next_item();
-    if (tk.mouse_mode & MOUSE_POINTER) {
-        mouse_show();
-        mouse_move_to(0, 0);
-    }
+    editor_show_pointer();
     editor_resume_hot_keys();
 }
 

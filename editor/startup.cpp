@@ -184,11 +184,18 @@ void editor_confirm_quit() {
     if (win_get_choice("YN", 'Y') == 'Y') editor_exit();
     win_implode();
     video_cursor_hide();
-    if (tk.mouse_mode & MOUSE_POINTER) {
-        mouse_show();
-        mouse_move_to(0, 0);
-    }
+    editor_show_pointer();
     editor_resume_hot_keys();
+}
+
+void editor_show_pointer() {
+    if (!(tk.mouse_mode & MOUSE_POINTER)) return;
+    mouse_show();
+    // The key reader goes on waiting after a hot key without parking the
+    // pointer again: one left in a corner would reach the dialog below as
+    // a cursor key (Up, which ends insert mode in a field).
+    if (tk.mouse_mode & MOUSE_KEYS) mouse_move_to(MOUSE_KEYS_CENTRE_ROW, MOUSE_KEYS_CENTRE_COL);
+    else mouse_move_to(0, 0);
 }
 
 void editor_clock() {

@@ -9,11 +9,6 @@
 
 namespace {
 
-// The pointer is parked at the middle of an 80x25 screen; leaving the band
-// around it makes cursor keys.
-constexpr int16_t CENTRE_ROW = 12;
-constexpr int16_t CENTRE_COL = 40;
-
 uint16_t read_keyboard() { return pc_call(pc_int16, 0x0000).ax; }
 
 uint16_t deliver_queued() {
@@ -59,7 +54,7 @@ bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 uint16_t key_get() {
     if (tk.key_queue) return deliver_queued();
     if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
-        mouse_move_to(CENTRE_ROW, CENTRE_COL);
+        mouse_move_to(MOUSE_KEYS_CENTRE_ROW, MOUSE_KEYS_CENTRE_COL);
         mouse_clear_buttons();
     }
     for (;;) {

@@ -26,6 +26,11 @@ constexpr int16_t KEY_FROM_KEYBOARD = 0;
 constexpr int16_t KEY_FROM_QUEUE = 1;
 constexpr int16_t KEY_FROM_MOUSE = 2;
 
+// With mouse keys on, the pointer is parked at the middle of an 80x25
+// screen; leaving the band around it makes cursor keys.
+constexpr int16_t MOUSE_KEYS_CENTRE_ROW = 12;
+constexpr int16_t MOUSE_KEYS_CENTRE_COL = 40;
+
 // The next key: queued keys first (undispatched), then mouse-made keys or the
 // keyboard with the idle hook running while nothing is there; hot keys and
 // menu accelerators run their handlers here. Returns 0 after a handler when

@@ -234,6 +234,23 @@ TEST_F(Dialogs, F1OverADialogAndBack) {
     EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
 }
 
+// The pointer is parked as the box closes; the field must not take that for
+// a cursor key, which would end insert mode.
+TEST_F(Dialogs, F1OverADialogKeepsInsertModeWithAMouse) {
+    pc_mouse_install();
+    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    keys({key_char('s'), KEY_INS});
+    int help = key(KEY_F1);
+    key(key_char('x'));
+    int back = key(key_char('Z'));
+    keys({KEY_ENTER, key_char('w'), key_char('q')});
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(waiting_for(back) == waiting_for(help));
+    std::vector<std::string> lines = example_lines();
+    lines[0] = "ZAda Quill";
+    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+}
+
 struct InfoKey {
     const char* what;
     uint16_t key;

@@ -16,6 +16,7 @@ struct Place {
     const char* what;
     std::vector<uint16_t> keys;  // from the menu to the place
     bool unwritable;             // QUILLET.CFG cannot be created
+    bool mouse = false;          // a mouse makes cursor keys as it moves
 };
 
 struct QuitCase {
@@ -40,6 +41,7 @@ class QuitFrom : public EditorTest, public ::testing::WithParamInterface<QuitCas
 
 TEST_P(QuitFrom, NReturnsToTheSamePlace) {
     const QuitCase& c = GetParam();
+    if (c.place.mouse) pc_mouse_install();
     if (c.place.unwritable) make_unwritable(dir);
     else put_file("QUILLET.CFG", cfg_lines(example_lines()));
     for (uint16_t k : c.place.keys) key(k);
@@ -59,6 +61,7 @@ const Place places[] = {
     {"file name dialog", {key_char('t'), KEY_CTRL_U}, false},
     {"pick list on NO", {key_char('c'), KEY_DOWN}, false},
     {"write error box", {key_char('w')}, true},
+    {"text dialog inserting, with a mouse", {key_char('h'), KEY_INS, key_char('x')}, false, true},
 };
 
 std::vector<QuitCase> all_cases() {
