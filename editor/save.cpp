@@ -30,7 +30,14 @@ bool editor_save_settings(Settings* s) {
     sigaddset(&held, SIGINT);
     bool hold = replaced_whole();
     if (hold) sigprocmask(SIG_BLOCK, &held, &before);
+    // A file size limit would end the program mid-save with SIGXFSZ; ignored,
+    // the write fails with EFBIG and the sysop gets the error box.
+    struct sigaction ignore {}, size_limit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    bool ignoring = sigaction(SIGXFSZ, &ignore, &size_limit) == 0;
     bool ok = settings_write(s);
+    if (ignoring) sigaction(SIGXFSZ, &size_limit, nullptr);
     if (hold) sigprocmask(SIG_SETMASK, &before, nullptr);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/editor/editor_fixture.h"
@@ -92,6 +93,36 @@ TEST_F(Save, WriteThatFailsHalfWayLeavesTheOldFile) {
     EXPECT_TRUE(others({"QUILLET.CFG"}).empty());
     Settings kept = editor_values();
     EXPECT_EQ(std::string(text_rtrim(kept.header_line)), long_value);
+}
+
+// Past a file size limit (ulimit -f) the kernel sends SIGXFSZ, whose default
+// ends the program at once with the terminal left raw and the edits lost. The
+// save must fail instead, and say so. The run goes in a child, which the
+// signal would kill.
+TEST_F(Save, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    std::string original = cfg_lines(example_lines());
+    put_file("QUILLET.CFG", original);
+    keys({key_char('h'), KEY_CTRL_U});
+    text(std::string(80, 'L'));
+    key(KEY_ENTER);
+    int box = key(key_char('w')) + 1;
+    keys({KEY_ENTER, key_char('q')});
+
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        bool shown = run() == 0 && shows_error(waiting_for(box));
+        bool put_back = std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL;
+        _exit(shown ? (put_back ? 0 : 4) : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit, 3: no error box, 4: SIGXFSZ not put back";
+    EXPECT_EQ(file("QUILLET.CFG"), original);
 }
 
 TEST_F(Save, LinkIsFollowedAndPermissionBitsKept) {
