@@ -11,8 +11,9 @@ Settings* editor_settings();
 void editor_suspend_hot_keys();
 void editor_resume_hot_keys();
 
-// Shows the pointer again when a modal box closes, parked where the key
-// reader that carries on waiting expects it, so that it makes no key.
+// Shows the pointer again when a modal box closes: in the corner, or where
+// the key reader expects it when a field below carries on waiting, so that
+// it makes no key there.
 void editor_show_pointer();
 
 // Closes every open window, freeing its forms, and the explosion records.

@@ -191,11 +191,14 @@ void editor_confirm_quit() {
 void editor_show_pointer() {
     if (!(tk.mouse_mode & MOUSE_POINTER)) return;
     mouse_show();
-    // The key reader goes on waiting after a hot key without parking the
-    // pointer again: one left in a corner would reach the dialog below as
-    // a cursor key (Up, which ends insert mode in a field).
-    if (tk.mouse_mode & MOUSE_KEYS) mouse_move_to(MOUSE_KEYS_CENTRE_ROW, MOUSE_KEYS_CENTRE_COL);
-    else mouse_move_to(0, 0);
+    // Out of the way in the corner; but a field below goes on waiting in the
+    // key reader, which does not park the pointer again after a hot key, and
+    // would take one in the corner for a cursor key (Up, which ends insert
+    // mode).
+    if ((tk.mouse_mode & MOUSE_KEYS) && tk.active && tk.active->form)
+        mouse_move_to(MOUSE_KEYS_CENTRE_ROW, MOUSE_KEYS_CENTRE_COL);
+    else
+        mouse_move_to(0, 0);
 }
 
 void editor_clock() {

@@ -172,3 +172,33 @@ TEST_F(Quit, RightClickInTheMenuAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+int pointer_x = -1, pointer_y = -1;
+void note_pointer() {
+    int shown = 0;
+    pc_mouse_state(&pointer_x, &pointer_y, &shown);
+}
+
+// Back in the main menu the pointer rests in the top left corner, out of the
+// menu's way, whichever box was closed over it.
+TEST_F(Quit, PointerParkedInTheCornerBackInTheMenu) {
+    const std::vector<uint16_t> closes[] = {
+        {KEY_ALT_X, key_char('n')}, {KEY_ESC, KEY_ESC}, {KEY_F1, key_char('x')}, {key_char('i'), key_char('x')}};
+    for (const auto& close : closes) {
+        restart();
+        pc_mouse_install();
+        put_file("QUILLET.CFG", cfg_lines(example_lines()));
+        key_hotkey_set(KEY_F11, note_pointer, 0);
+        pointer_x = pointer_y = -1;
+        for (uint16_t k : close) key(k);
+        key(KEY_F11);
+        quit_by_alt_x();
+        ASSERT_EQ(run(), 0);
+        EXPECT_EQ(pointer_x, 0) << close[0];
+        EXPECT_EQ(pointer_y, 0) << close[0];
+    }
+}
+
+}  // namespace
