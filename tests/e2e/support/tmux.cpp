@@ -1,12 +1,12 @@
 #include "tests/e2e/support/tmux.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "tests/e2e/support/process.h"
@@ -161,8 +161,16 @@ int tmux_child_pid(const TmuxPane& p, const std::string& comm) {
     while (dirent* e = readdir(d)) {
         int pid = std::atoi(e->d_name);
         if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Read with plain calls: a process that ends meanwhile makes the
+        // read fail, which a stream would throw for.
+        std::string all;
+        int fd = ::open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buf[512];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        if (n <= 0) continue;
+        all.assign(buf, static_cast<size_t>(n));
         // pid (comm) state ppid ...
         size_t open = all.find('('), close = all.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
