@@ -18,15 +18,6 @@
 
 namespace {
 
-std::string dos(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string settings(const std::string& header, const std::string& ansi, const std::string& ascii,
                      const std::string& tags) {
     return dos("Ada Quill\n" + header + "\nCall again!\n" + ansi + "\n" + ascii + "\n" + tags + "\nYES\n");

@@ -24,16 +24,6 @@
 
 #ifdef QUILCFG_BIN
 
-// DOS text: every newline as CR LF.
-inline std::string dos(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A settings file whose every line is told apart from the others.
 inline const std::string kSettings = dos(
     "Ada Quill\nWelcome to The Inkwell BBS\nCall again!\nbulletin.ans\nbulletin.txt\n"

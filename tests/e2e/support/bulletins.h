@@ -8,16 +8,6 @@
 
 #include "tests/e2e/support/process.h"
 
-// DOS text: every newline as CR LF.
-inline std::string dos(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 inline std::string settings_text(const std::string& ansi, const std::string& ascii, const std::string& tags,
                           const std::string& clear = "YES") {
     return dos("Ada Quill\nThe Inkwell BBS\nCall again!\n" + ansi + "\n" + ascii + "\n" + tags +

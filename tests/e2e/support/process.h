@@ -34,5 +34,8 @@ struct ScratchDir {
 };
 
 std::string read_file(const std::string& path);
+
+// DOS text: every newline as CR LF.
+std::string dos(const std::string& text);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
