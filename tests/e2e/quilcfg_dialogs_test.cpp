@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/quilcfg_fixture.h"
+#include "tests/e2e/support/bulletins.h"
 
 #ifdef QUILCFG_BIN
 
@@ -301,11 +302,7 @@ TEST_F(QuilcfgDialogs, EightyCharactersSurvive) {
 
     // quillet reads it whole.
     write_file(dir / "taglines.txt", "Just one tag line\r\n");
-    RunOptions ro;
-    ro.cwd = dir.path;
-    ro.unset_env = {"QUILLET"};
-    ro.set_env = {"ASAN_OPTIONS=verify_asan_link_order=0"};
-    RunResult r = run_program({QUILLET_BIN}, ro);
+    RunResult r = run_program({QUILLET_BIN}, quillet_run_options(dir.path));
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     std::string plain = read_file(dir / "bulletin.txt");

@@ -226,11 +226,7 @@ TEST_P(QuilletSignals, EndTheRunWithoutATemporaryFileAndWithTheOldBulletin) {
     const InjectCase& c = GetParam();
     Board b;
     write_file(b / "b.ans", "old");
-    RunOptions o;
-    o.cwd = b.d.path;
-    o.timeout_ms = kLimitMs;
-    o.unset_env.push_back("QUILLET");
-    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    RunOptions o = quillet_run_options(b.d.path, kLimitMs);
     std::string inject = std::string("inject=write:signal=") + c.name + ":when=1";
     RunResult r = run_program({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", inject,
                                QUILLET_BIN},
@@ -254,11 +250,7 @@ TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
     // A bulletin is longer than this: the write meets SIGXFSZ.
     // Without faketime, which cannot start under the limit; the clock does
     // not matter here.
-    RunOptions o;
-    o.cwd = b.d.path;
-    o.timeout_ms = kLimitMs;
-    o.unset_env.push_back("QUILLET");
-    o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    RunOptions o = quillet_run_options(b.d.path, kLimitMs);
     RunResult r = run_program({"prlimit", "--fsize=300", QUILLET_BIN}, o);
     EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
     EXPECT_EQ(read_file(b / "b.ans"), "old");

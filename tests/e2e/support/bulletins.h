@@ -21,19 +21,27 @@ inline std::string settings_text(const std::string& ansi, const std::string& asc
 #error "libfaketime.so.1 was not found: install Debian's faketime package"
 #endif
 
-inline RunResult quillet_under(const std::vector<std::string>& prefix, const std::string& dir,
-                               const std::string& when, std::vector<std::string> env = {},
-                               int timeout_ms = 60000) {
+// How quillet is run in dir: with its own limit, no QUILLET from outside
+// unless env sets one, and the sanitizer runtime content not to be loaded first.
+inline RunOptions quillet_run_options(const std::string& dir, int timeout_ms = 60000,
+                                      std::vector<std::string> env = {}) {
     RunOptions o;
     o.cwd = dir;
     o.timeout_ms = timeout_ms;
     o.set_env = std::move(env);
-    o.set_env.push_back("TZ=UTC");
     // The sanitizer runtime must otherwise come first among the libraries.
     o.set_env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     bool has_quillet = false;
     for (const auto& e : o.set_env) has_quillet = has_quillet || e.rfind("QUILLET=", 0) == 0;
     if (!has_quillet) o.unset_env.push_back("QUILLET");
+    return o;
+}
+
+inline RunResult quillet_under(const std::vector<std::string>& prefix, const std::string& dir,
+                               const std::string& when, std::vector<std::string> env = {},
+                               int timeout_ms = 60000) {
+    RunOptions o = quillet_run_options(dir, timeout_ms, std::move(env));
+    o.set_env.push_back("TZ=UTC");
     // Preloaded into quillet alone, after any prefix has changed user or
     // limits; a FAKETIME without '@' makes the clock stand still at `when`.
     std::vector<std::string> argv = prefix;
