@@ -31,8 +31,14 @@ struct Palette {
 constexpr Palette kAnsi = {kReset, kYellow, kMagenta, kRed, kGreen, kCyan, kReset};
 constexpr Palette kPlain = {"\n", "", "", "", "", "", ""};
 
-void open_or_fail(TextWriter* w, const char* path) {
+// A bulletin never takes the place of the run's own settings or tag lines,
+// also when its path reaches them through a link.
+void open_or_fail(TextWriter* w, const char* path, const RunRec& run) {
     if (!text_open_write(w, path)) gen_fail(GEN_WRITE_ERROR);
+    if (gen_input_overwritten(w->plan, run.settings_path.c_str(), run.settings.tag_line_path) != nullptr) {
+        text_abandon_write(w);
+        gen_fail(GEN_WRITE_ERROR);
+    }
 }
 
 void close_or_fail(TextWriter* w) {
@@ -42,7 +48,7 @@ void close_or_fail(TextWriter* w) {
 void write_bulletin(const RunRec& run, const char* path, bool clear, const Palette& p) {
     const Settings& settings = run.settings;
     TextWriter w;
-    open_or_fail(&w, path);
+    open_or_fail(&w, path, run);
     if (clear) text_printf(&w, "\x1b[2J");
     text_printf(&w, "%s", p.start);
     text_printf(&w, "%s %s version %s, %s\n", p.title, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);

@@ -1,6 +1,7 @@
 #include "generator/check.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,7 +32,35 @@ struct Report {
     std::string settings_path;      // as resolved, for messages
     RunStep failed = STEP_NONE;     // the first step a run would fail at
     std::vector<std::string> problems;  // told after the values, one a line
+    std::string tag_path;           // the tag line file as the settings name it
+    std::string bulletin_target[2]; // where each bulletin would land, for comparing
+    bool bulletin_exists[2] = {};
+    dev_t bulletin_dev[2] = {};
+    ino_t bulletin_ino[2] = {};
 };
+
+// Prints one line of the report, its control bytes made visible.
+void say(const Report* rep, const std::string& line) {
+    std::string shown = gen_visible(line) + "\n";
+    std::fputs(shown.c_str(), rep->out);
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
 
 // The message, ending in a newline and a bell, that a run stops with.
 const char* run_message(RunStep step) {
@@ -119,7 +148,7 @@ void show_text_value(Report* rep, const char* label, int line, const char* value
                      int width) {
     std::string text = value;
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::fprintf(rep->out, "%-16s%s\n", label, text.c_str());
+    say(rep, format("%-16s%s", label, text.c_str()));
     TextLook look;
     gen_look_start(&look, width);
     gen_look_feed(&look, text.data(), text.size());
@@ -142,20 +171,52 @@ void show_text_value(Report* rep, const char* label, int line, const char* value
     }
 }
 
-void check_bulletin(Report* rep, const char* label, int line, const char* path, const char* what, RunStep step) {
+void check_bulletin(Report* rep, int which, const char* label, int line, const char* path, const char* what,
+                    RunStep step) {
     std::string full = resolved(path);
     if (full.empty()) {
-        std::fprintf(rep->out, "%-16s(none)\n", label);
+        say(rep, format("%-16s(none)", label));
         problem(rep, line_of_settings(rep, line), std::string("no ") + what + " is named", step);
         return;
     }
-    int err = gen_probe_write(path);
-    if (err == 0) {
-        std::fprintf(rep->out, "%-16s%s (can be written)\n", label, full.c_str());
+    // The writer's own plan, so that the verdict is the run's.
+    TextWritePlan plan;
+    text_plan_write(&plan, path);
+    text_plan_close(&plan);
+    if (plan.error != 0) {
+        say(rep, format("%-16s%s (cannot be written: %s)", label, full.c_str(), std::strerror(plan.error)));
+        problem(rep, full, std::string("cannot be written: ") + std::strerror(plan.error), step);
         return;
     }
-    std::fprintf(rep->out, "%-16s%s (cannot be written: %s)\n", label, full.c_str(), std::strerror(err));
-    problem(rep, full, std::string("cannot be written: ") + std::strerror(err), step);
+    rep->bulletin_target[which] = plan.target.empty() ? full : resolved(plan.target);
+    rep->bulletin_exists[which] = plan.exists;
+    rep->bulletin_dev[which] = plan.dev;
+    rep->bulletin_ino[which] = plan.ino;
+    if (plan.way == TEXT_WRITE_IN_PLACE) {
+        say(rep, format("%-16s%s (can be written in place: %s)", label, full.c_str(), plan.in_place_why));
+    } else {
+        say(rep, format("%-16s%s (can be written)", label, full.c_str()));
+    }
+    const char* input = gen_input_overwritten(plan, rep->settings_path.c_str(), rep->tag_path.c_str());
+    if (input != nullptr) {
+        const char* kind = resolved(input) == rep->settings_path ? "the settings file" : "the tag line file";
+        problem(rep, full,
+                std::string("is ") + kind + " " + resolved(input) + ": a run refuses to write the " + what +
+                    " over it",
+                step);
+    }
+}
+
+// Both bulletins in one file: the plain one, written second, replaces the
+// ANSI one.
+void check_bulletins_apart(Report* rep, const std::string& ansi, const std::string& plain) {
+    bool same = rep->bulletin_exists[0] && rep->bulletin_exists[1]
+                    ? rep->bulletin_dev[0] == rep->bulletin_dev[1] && rep->bulletin_ino[0] == rep->bulletin_ino[1]
+                    : !rep->bulletin_target[0].empty() && rep->bulletin_target[0] == rep->bulletin_target[1];
+    if (!same) return;
+    warning(rep, resolved(plain),
+            "is the same file as the ANSI bulletin " + resolved(ansi) +
+                ": the plain bulletin, written second, replaces the ANSI one");
 }
 
 void look_at_tag_lines(Report* rep, const std::string& full, const TextLook& look, int64_t pieces) {
@@ -189,8 +250,7 @@ void check_tag_file(Report* rep, const char* path) {
     std::string full = resolved(path);
     std::string why = unreadable_reason(path);
     if (!why.empty()) {
-        std::fprintf(rep->out, "%-16s%s (%s)\n", "Tag line file:", full.empty() ? "(none)" : full.c_str(),
-                     why.c_str());
+        say(rep, format("%-16s%s (%s)", "Tag line file:", full.empty() ? "(none)" : full.c_str(), why.c_str()));
         problem(rep, full.empty() ? line_of_settings(rep, 6) : full, why, STEP_TAG_LINES);
         return;
     }
@@ -206,8 +266,8 @@ void check_tag_file(Report* rep, const char* path) {
     delete r;
     gen_look_end(&look);
     int32_t pieces = gen_count_lines(path);
-    std::fprintf(rep->out, "%-16s%s (%s, %s)\n", "Tag line file:", full.c_str(),
-                 plural(look.lines, "line", "lines").c_str(), plural(pieces, "piece", "pieces").c_str());
+    say(rep, format("%-16s%s (%s, %s)", "Tag line file:", full.c_str(), plural(look.lines, "line", "lines").c_str(),
+                    plural(pieces, "piece", "pieces").c_str()));
     look_at_tag_lines(rep, full, look, pieces);
 }
 
@@ -219,33 +279,52 @@ int gen_check(FILE* out) {
     SettingsSource source;
     std::string path = settings_find(&source);
     rep.settings_path = resolved(path);
-    std::fprintf(out, "%-16s%s (%s)\n", "Settings file:", rep.settings_path.c_str(), source_text(source));
+    say(&rep, format("%-16s%s (%s)", "Settings file:", rep.settings_path.c_str(), source_text(source)));
     std::string why = unreadable_reason(path);
     if (!why.empty()) {
         problem(&rep, rep.settings_path, why, STEP_SETTINGS);
     } else {
         Settings s;
         settings_read(path.c_str(), &s);
+        rep.tag_path = text_rtrim(s.tag_line_path);
         show_text_value(&rep, "Sysop name:", 1, s.sysop_name, "the sysop's name",
                         kSafeColumns - static_cast<int>(std::strlen(kSysopLabel)));
         show_text_value(&rep, "Header line:", 2, s.header_line, "the header line", kSafeColumns - 1);
         show_text_value(&rep, "Footer line:", 3, s.footer_line, "the footer line", kSafeColumns - 1);
-        check_bulletin(&rep, "ANSI bulletin:", 4, text_rtrim(s.ansi_file), "ANSI bulletin", STEP_ANSI);
-        check_bulletin(&rep, "Plain bulletin:", 5, text_rtrim(s.ascii_file), "plain bulletin", STEP_PLAIN);
-        check_tag_file(&rep, text_rtrim(s.tag_line_path));
+        const char* ansi = text_rtrim(s.ansi_file);
+        const char* plain = text_rtrim(s.ascii_file);
+        check_bulletin(&rep, 0, "ANSI bulletin:", 4, ansi, "ANSI bulletin", STEP_ANSI);
+        check_bulletin(&rep, 1, "Plain bulletin:", 5, plain, "plain bulletin", STEP_PLAIN);
+        check_bulletins_apart(&rep, ansi, plain);
+        check_tag_file(&rep, s.tag_line_path);
         std::string shown = text_rtrim(s.clear_screen);
         bool clear = gen_wants_clear_screen(&s);
-        std::fprintf(out, "%-16s%s (%s)\n", "Clear screen:", shown.empty() ? "(empty)" : shown.c_str(),
-                     clear ? "the ANSI bulletin clears the caller's screen first" : "the screen is not cleared");
+        say(&rep, format("%-16s%s (%s)", "Clear screen:", shown.empty() ? "(empty)" : shown.c_str(),
+                         clear ? "the ANSI bulletin clears the caller's screen first" : "the screen is not cleared"));
     }
-    for (const std::string& p : rep.problems) std::fprintf(out, "%s\n", p.c_str());
+    for (const std::string& p : rep.problems) say(&rep, p);
     if (rep.failed != STEP_NONE) {
         // The message without the newline and bell that end it.
         std::string message = run_message(rep.failed);
         message.resize(message.size() - 2);
-        std::fprintf(out, "A run would stop with \"%s\"\n", message.c_str());
+        say(&rep, "A run would stop with \"" + message + "\"");
         return 1;
     }
-    std::fprintf(out, "A run would write both bulletins.\n");
+    say(&rep, "A run would write both bulletins.");
     return 0;
+}
+
+std::string gen_visible(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            shown += '^';
+            shown += static_cast<char>(u ^ 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }

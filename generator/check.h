@@ -1,6 +1,7 @@
 // quillet --check: what a run would do with the set-up it finds from the
 // current directory, and what would fail or look wrong, found without
-// writing, creating or emptying any file.
+// writing, creating or emptying any file (bulletins are opened for writing,
+// as a run opens them, to learn whether they can be).
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,6 @@ void gen_look_feed(TextLook* look, const char* bytes, size_t n);
 // Ends the text (a last line without a newline still counts).
 void gen_look_end(TextLook* look);
 
-// 0 when a run could write a bulletin at path (replacing the file, writing it
-// in place, or creating it), else the errno that tells why not. Only looks:
-// nothing is opened for writing.
-int gen_probe_write(const char* path);
+// Shows every control byte of text (below 0x20, and 0x7F) as ^ and a letter,
+// so that nothing printed can act on the terminal.
+std::string gen_visible(const std::string& text);

@@ -107,13 +107,23 @@ int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now) {
     return static_cast<int32_t>((static_cast<int64_t>(n) * wide >> 30) + 1);
 }
 
+const char* gen_input_overwritten(const TextWritePlan& plan, const char* settings_path, const char* tag_path) {
+    if (!plan.exists) return nullptr;
+    for (const char* input : {settings_path, tag_path}) {
+        dev_t dev;
+        ino_t ino;
+        if (text_file_id(input, &dev, &ino) && dev == plan.dev && ino == plan.ino) return input;
+    }
+    return nullptr;
+}
+
 int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
 
 void gen_run() {
     RunRec run;
     Settings& settings = run.settings;
-    std::string path = settings_find();
-    settings_read(path.c_str(), &settings);
+    run.settings_path = settings_find();
+    settings_read(run.settings_path.c_str(), &settings);
 
     std::time_t now = std::time(nullptr);
     rng_seed(static_cast<uint16_t>(now));

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "settings/settings.h"
+#include "textfile/textfile.h"
 
 constexpr int TAG_LINE_SIZE = 80;  // a piece of at most 79 bytes and the terminator
 
 // What a run has read and drawn, handed to the bulletin writers.
 struct RunRec {
     Settings settings;
+    std::string settings_path;   // the settings file that was read
     int16_t frame_style = 0;
     char tag_line[TAG_LINE_SIZE] = {};
 };
@@ -37,6 +40,10 @@ int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now);
 
 // The frame style for a draw r: 0 to 8.
 int16_t gen_pick_style(int16_t r);
+
+// Which of the run's own inputs, the settings file or the tag line file, a
+// bulletin's write plan would overwrite: its path, or null when neither.
+const char* gen_input_overwritten(const TextWritePlan& plan, const char* settings_path, const char* tag_path);
 
 // What a run says when the tag line file cannot be opened for counting.
 constexpr const char* GEN_TAGS_OPEN_ERROR = "Cannot open the tag line file.\n\a";

@@ -1,3 +1,8 @@
+// The replacing writer of DOS text files.
+//
+// Divisions: temporary files removed when a signal ends the program; stale
+// temporary files; the temporary file; writing in place and by replacement;
+// the public calls.
 #include "textfile/textfile.h"
 
 #include <cerrno>
@@ -10,8 +15,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
+
+#include "textfile/textplan.h"
 
 namespace {
 
@@ -23,7 +33,7 @@ constexpr time_t kStaleSeconds = 60 * 60;
 
 // ---- Temporary files removed when a signal ends the program -------------
 
-constexpr int kGuarded[] = {SIGTERM, SIGHUP, SIGINT, SIGXFSZ};
+constexpr int kGuarded[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXFSZ};
 constexpr int kGuardedCount = sizeof kGuarded / sizeof kGuarded[0];
 constexpr int kSlots = 4;
 
@@ -94,13 +104,6 @@ void temp_release(int slot) {
 
 // ---- Paths -----------------------------------------------------------------
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool is_temp_name(const char* name) {
     if (std::strncmp(name, kTempPrefix, kTempPrefixLen) != 0) return false;
     const char* rest = name + kTempPrefixLen;
@@ -134,42 +137,32 @@ void remove_stale_temps(const std::string& dir) {
     closedir(d);
 }
 
-// The file an open descriptor stands for, as the kernel resolved it; empty
-// when that cannot be learnt or the name no longer leads to the same file.
-std::string real_path_of(int fd) {
-    std::string link = "/proc/self/fd/" + std::to_string(fd);
-    std::string dest(PATH_MAX, '\0');
-    ssize_t n = readlink(link.c_str(), dest.data(), dest.size());
-    if (n <= 0 || static_cast<size_t>(n) >= dest.size() || dest[0] != '/') return std::string();
-    dest.resize(static_cast<size_t>(n));
-    struct stat by_fd {}, by_name {};
-    if (fstat(fd, &by_fd) != 0 || lstat(dest.c_str(), &by_name) != 0) return std::string();
-    if (by_fd.st_dev != by_name.st_dev || by_fd.st_ino != by_name.st_ino) return std::string();
-    return dest;
-}
-
 mode_t creation_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool write_all(int fd, const std::string& text) {
+// Writes all of text at offset `at` (-1: at the file's own position).
+bool write_all(int fd, const std::string& text, off_t at = -1) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = at < 0 ? ::write(fd, p, left) : ::pwrite(fd, p, left, at);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         p += n;
         left -= static_cast<size_t>(n);
+        if (at >= 0) at += n;
     }
     return true;
 }
 
-// ---- Opening ---------------------------------------------------------------
+// ---- The temporary file ----------------------------------------------------
 
 void drop_temp(TextWriter* w) {
+    int saved_errno = errno;
     if (!w->temp.empty() && unlink(w->temp.c_str()) != 0) {
         // In a sticky directory a file given to the target's owner is no
         // longer ours to remove: take it back first.
@@ -180,13 +173,27 @@ void drop_temp(TextWriter* w) {
     temp_release(w->temp_slot);
     w->temp_slot = -1;
     w->temp.clear();
+    errno = saved_errno;
 }
 
-// A temporary file beside the target, with the target's owner, group and
-// mode (for a new file: ours and the mode it would be created with). False
-// when it cannot be made so; nothing is left behind then.
-bool open_temporary(TextWriter* w, const struct stat* like) {
-    std::string dir = directory_of(w->target);
+bool copy_xattrs(int fd, const std::vector<TextXattr>& attrs) {
+    for (const TextXattr& a : attrs) {
+        if (fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// A temporary file beside the target, with the target's owner, group, mode
+// and extended attributes (for a new file: ours and the mode it would be
+// created with). False when it cannot be made so; nothing is left behind
+// then.
+bool open_temporary(TextWriter* w) {
+    const TextWritePlan& plan = w->plan;
+    struct stat like {};
+    std::vector<TextXattr> attrs;
+    bool existing = plan.way == TEXT_WRITE_REPLACE;
+    if (existing && (fstat(plan.fd, &like) != 0 || !text_read_xattrs(plan.fd, &attrs))) return false;
+    std::string dir = text_directory_of(plan.target);
     remove_stale_temps(dir);
     std::string name = dir + "/" + kTempPrefix + "XXXXXX";
     int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -194,85 +201,142 @@ bool open_temporary(TextWriter* w, const struct stat* like) {
     w->temp = name;
     w->temp_fd = fd;
     w->temp_slot = temp_register(name);
-    mode_t mode = like != nullptr ? like->st_mode & 07777 : creation_mode();
-    // The mode while the file is still ours to change; a new owner clears
-    // the set-id bits, which only a second fchmod can put back.
+    mode_t mode = existing ? like.st_mode & 07777 : creation_mode();
+    // The mode and attributes while the file is still ours to change; a new
+    // owner clears the set-id bits, which only a second fchmod can put back.
     struct stat mine {};
-    bool ok = fchmod(fd, mode) == 0 && fstat(fd, &mine) == 0;
-    if (ok && like != nullptr && (mine.st_uid != like->st_uid || mine.st_gid != like->st_gid)) {
-        ok = fchown(fd, like->st_uid, like->st_gid) == 0;
+    bool ok = fchmod(fd, mode) == 0 && copy_xattrs(fd, attrs) && fstat(fd, &mine) == 0;
+    if (ok && existing && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid)) {
+        ok = fchown(fd, like.st_uid, like.st_gid) == 0;
         if (ok && (mode & 06000) != 0) ok = fchmod(fd, mode) == 0;
     }
     if (!ok) drop_temp(w);
     return ok;
 }
 
-// Opens the target as the kernel resolves it (so that it applies its checks
-// on links), without creating or emptying it and without waiting on a FIFO
-// that has no reader. ENOENT leaves the path to be created.
-int open_target(const char* path, int extra) {
-    return ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra, 0666);
-}
-
-bool open_existing(TextWriter* w, int fd) {
-    w->fd = fd;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
-    // Devices and FIFOs are written where they are; once open, a write may
-    // wait as on any terminal or pipe.
-    if (!S_ISREG(st.st_mode)) {
-        int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        return true;
+// Plans the write of path and, where the file is to be replaced or made new,
+// makes the temporary file; one that cannot be made turns a replacement into
+// a write in place. False when the file cannot be written at all.
+bool prepare(TextWriter* w) {
+    text_plan_write(&w->plan, w->path.c_str(), true);
+    if (w->plan.error != 0) {
+        errno = w->plan.error;
+        return false;
     }
-    // A file of more than one name keeps all of them only when written in
-    // place; so does one whose place we cannot learn.
-    if (st.st_nlink > 1) return true;
-    w->target = real_path_of(fd);
-    if (w->target.empty()) return true;
-    // No room for a temporary file beside it, or the owner cannot be kept:
-    // write in place.
-    open_temporary(w, &st);
+    if (w->plan.way == TEXT_WRITE_IN_PLACE || open_temporary(w)) return true;
+    if (w->plan.way == TEXT_WRITE_NEW) return false;
+    w->plan.way = TEXT_WRITE_IN_PLACE;
+    w->plan.in_place_why = "its directory refused a new file";
     return true;
 }
 
-}  // namespace
+// ---- Writing ---------------------------------------------------------------
 
-bool text_open_write(TextWriter* w, const char* path) {
-    w->fd = w->temp_fd = w->temp_slot = -1;
-    w->durable = false;
-    w->failed = false;
-    w->temp.clear();
-    w->text.clear();
-    w->target.clear();
-    if (path == nullptr || *path == '\0') return false;
+enum Landing { LANDED, FAILED, MOVED };
 
-    int fd = open_target(path, 0);
-    if (fd >= 0) {
-        if (open_existing(w, fd)) return true;
-        text_abandon_write(w);
-        return false;
-    }
-    if (errno != ENOENT) return false;
-    struct stat st {};
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link to a file not yet there: the kernel creates it, applying
-        // the same checks, and it is then replaced like any other.
-        fd = open_target(path, O_CREAT);
-        if (fd < 0) return false;
-        if (open_existing(w, fd)) return true;
-        text_abandon_write(w);
-        return false;
-    }
-    // A new file: it appears under its name once complete. A link planted
-    // there meanwhile is replaced, not followed.
-    w->target = path;
-    if (open_temporary(w, nullptr)) return true;
-    w->target.clear();
-    return false;
+// Whether the path still leads to the file being written in place; another
+// program that saves by rename may have put a new one there.
+bool still_named(const TextWriter* w) {
+    dev_t dev;
+    ino_t ino;
+    return text_file_id(w->path.c_str(), &dev, &ino) && dev == w->plan.dev && ino == w->plan.ino;
 }
 
-namespace {
+// Signals that could end the program between the write and the cut wait until
+// the file holds the whole new text.
+struct HeldSignals {
+    sigset_t before;
+    HeldSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+};
+
+// Makes sure the new text fits before any byte of the old one changes: the
+// size limit, and room on the disk.
+bool reserve(int fd, size_t size) {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (size == 0) return true;
+    // Kept size: a kill now leaves the old text as it was.
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+    // A file system that cannot reserve room is written as before.
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// Writes the whole text into the target itself, as a whole or not at all.
+Landing write_in_place(TextWriter* w) {
+    int fd = w->plan.fd;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return FAILED;
+    if (!S_ISREG(st.st_mode)) return write_all(fd, w->text) ? LANDED : FAILED;
+    if (!still_named(w)) return MOVED;
+    if (!reserve(fd, w->text.size())) return FAILED;
+    {
+        HeldSignals held;
+        if (!write_all(fd, w->text, 0) || ftruncate(fd, static_cast<off_t>(w->text.size())) != 0) return FAILED;
+    }
+    if (w->durable && fsync(fd) != 0) return FAILED;
+    return still_named(w) ? LANDED : MOVED;
+}
+
+// Writes the temporary file and puts it in the target's place.
+Landing replace_target(TextWriter* w) {
+    bool ok = write_all(w->temp_fd, w->text);
+    if (ok && w->durable) ok = fsync(w->temp_fd) == 0;
+    if (::close(w->temp_fd) != 0) ok = false;
+    w->temp_fd = -1;
+    // A signal handler that returned has removed the file already.
+    if (ok && w->temp_slot >= 0 && !slots[w->temp_slot].active) {
+        errno = ENOENT;
+        ok = false;
+    }
+    if (!ok) return FAILED;
+    if (rename(w->temp.c_str(), w->plan.target.c_str()) == 0) {
+        temp_release(w->temp_slot);
+        w->temp_slot = -1;
+        w->temp.clear();
+        return LANDED;
+    }
+    // Some places let a file be written but not replaced (a sticky
+    // directory, a file mounted on its own): write it there instead.
+    drop_temp(w);
+    TextWritePlan& plan = w->plan;
+    plan.way = TEXT_WRITE_IN_PLACE;
+    plan.in_place_why = "its directory refused the replacement";
+    if (plan.fd < 0) {
+        plan.fd = ::open(plan.target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666);
+        struct stat st {};
+        if (plan.fd < 0 || fstat(plan.fd, &st) != 0) return FAILED;
+        plan.exists = true;
+        plan.dev = st.st_dev;
+        plan.ino = st.st_ino;
+    }
+    return write_in_place(w);
+}
+
+// The whole write, again on the file now under the name when another program
+// put it there meanwhile.
+bool complete(TextWriter* w) {
+    constexpr int kTries = 3;
+    for (int tries = 0; tries < kTries; ++tries) {
+        Landing landing = w->plan.way == TEXT_WRITE_IN_PLACE ? write_in_place(w) : replace_target(w);
+        if (landing == LANDED) return true;
+        if (landing == FAILED) return false;
+        drop_temp(w);
+        text_plan_close(&w->plan);
+        if (!prepare(w)) return false;
+    }
+    errno = EAGAIN;
+    return false;
+}
 
 void put_text(TextWriter* w, const char* text, size_t len) {
     const char* p = text;
@@ -286,41 +350,23 @@ void put_text(TextWriter* w, const char* text, size_t len) {
     }
 }
 
-// Writes the whole text into the target itself.
-bool write_in_place(TextWriter* w) {
-    if (w->fd < 0) {
-        w->fd = open_target(w->target.c_str(), O_CREAT);
-        if (w->fd < 0) return false;
-    }
-    struct stat st {};
-    if (fstat(w->fd, &st) != 0) return false;
-    if (S_ISREG(st.st_mode) && ftruncate(w->fd, 0) != 0) return false;
-    if (!write_all(w->fd, w->text)) return false;
-    return !w->durable || !S_ISREG(st.st_mode) || fsync(w->fd) == 0;
-}
-
-// Writes the temporary file and puts it in the target's place.
-bool replace_target(TextWriter* w) {
-    bool ok = write_all(w->temp_fd, w->text);
-    if (ok && w->durable) ok = fsync(w->temp_fd) == 0;
-    if (::close(w->temp_fd) != 0) ok = false;
-    w->temp_fd = -1;
-    // A signal handler that returned has removed the file already.
-    if (ok && w->temp_slot >= 0 && !slots[w->temp_slot].active) ok = false;
-    if (!ok) return false;
-    if (rename(w->temp.c_str(), w->target.c_str()) == 0) {
-        temp_release(w->temp_slot);
-        w->temp_slot = -1;
-        w->temp.clear();
-        return true;
-    }
-    // Some places let a file be written but not replaced (a sticky
-    // directory, a file mounted on its own): write it there instead.
-    drop_temp(w);
-    return write_in_place(w);
-}
-
 }  // namespace
+
+// ---- The public calls ------------------------------------------------------
+
+bool text_open_write(TextWriter* w, const char* path) {
+    text_plan_close(&w->plan);
+    w->plan = TextWritePlan{};
+    w->temp_fd = w->temp_slot = -1;
+    w->durable = false;
+    w->failed = false;
+    w->temp.clear();
+    w->text.clear();
+    w->path = path != nullptr ? path : "";
+    if (prepare(w)) return true;
+    text_abandon_write(w);
+    return false;
+}
 
 void text_write(TextWriter* w, const char* text) { put_text(w, text, std::strlen(text)); }
 
@@ -347,15 +393,33 @@ void text_printf(TextWriter* w, const char* fmt, ...) {
 
 bool text_close_write(TextWriter* w) {
     // Nothing to complete when the open failed.
-    bool ok = !w->failed && (w->fd >= 0 || !w->temp.empty());
-    if (ok) ok = w->temp.empty() ? write_in_place(w) : replace_target(w);
+    bool ok = !w->failed && (w->plan.fd >= 0 || !w->temp.empty());
+    if (!ok) errno = w->failed ? EINVAL : EBADF;
+    if (ok) {
+        // A file size limit fails the write (EFBIG) instead of ending the
+        // program: its SIGXFSZ is held and then taken off the queue.
+        sigset_t size_limit, before;
+        sigemptyset(&size_limit);
+        sigaddset(&size_limit, SIGXFSZ);
+        sigprocmask(SIG_BLOCK, &size_limit, &before);
+        ok = complete(w);
+        int saved_errno = errno;
+        sigset_t pending;
+        struct timespec now = {0, 0};
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) && !sigismember(&before, SIGXFSZ)) {
+            sigtimedwait(&size_limit, nullptr, &now);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = saved_errno;
+    }
     text_abandon_write(w);
     return ok;
 }
 
 void text_abandon_write(TextWriter* w) {
+    int saved_errno = errno;
     drop_temp(w);
-    if (w->fd >= 0) ::close(w->fd);
-    w->fd = -1;
+    text_plan_close(&w->plan);
     w->text.clear();
+    errno = saved_errno;
 }

@@ -241,18 +241,20 @@ TEST_P(QuilletSignals, EndTheRunWithoutATemporaryFileAndWithTheOldBulletin) {
 
 INSTANTIATE_TEST_SUITE_P(Injected, QuilletSignals,
                          ::testing::Values(InjectCase{SIGTERM, "SIGTERM"}, InjectCase{SIGHUP, "SIGHUP"},
-                                           InjectCase{SIGINT, "SIGINT"}),
+                                           InjectCase{SIGINT, "SIGINT"}, InjectCase{SIGQUIT, "SIGQUIT"}),
                          [](const ::testing::TestParamInfo<InjectCase>& i) { return std::string(i.param.name); });
 
 TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
     Board b;
     write_file(b / "b.ans", "old");
-    // A bulletin is longer than this: the write meets SIGXFSZ.
+    // A bulletin is longer than this: the write fails, and the run says so
+    // instead of being ended by SIGXFSZ.
     // Without faketime, which cannot start under the limit; the clock does
     // not matter here.
     RunOptions o = quillet_run_options(b.d.path, kLimitMs);
     RunResult r = run_program({"prlimit", "--fsize=300", QUILLET_BIN}, o);
-    EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, kWriteError);
     EXPECT_EQ(read_file(b / "b.ans"), "old");
     EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
 }

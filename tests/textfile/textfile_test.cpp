@@ -17,8 +17,10 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -352,7 +354,8 @@ TEST_P(TextWriterSignals, EndTheProgramWithoutATemporaryFileLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TextWriterSignals,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGHUP, "SIGHUP"},
-                                           SignalCase{SIGINT, "SIGINT"}, SignalCase{SIGXFSZ, "SIGXFSZ"}),
+                                           SignalCase{SIGINT, "SIGINT"}, SignalCase{SIGQUIT, "SIGQUIT"},
+                                           SignalCase{SIGXFSZ, "SIGXFSZ"}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 void exit_seven(int) { _exit(7); }
@@ -462,6 +465,164 @@ TEST(TextWriter, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(slurp(p), "new\r\n");
     EXPECT_EQ(d.entries(), std::vector<std::string>{"out"});
+}
+
+// Written in place (a second hard link keeps the file where it is): the
+// old text is longer than the new, so the file must be cut to the new length.
+TEST(TextWriter, InPlaceOverALongerFileLeavesJustTheNewText) {
+    TempDir d;
+    std::string p = d.file("out", std::string(500, 'o'));
+    ASSERT_EQ(link(p.c_str(), (d / "other").c_str()), 0);
+    ASSERT_TRUE(write_text(p, "new\n"));
+    EXPECT_EQ(slurp(p), "new\r\n");
+    EXPECT_EQ(slurp(d / "other"), "new\r\n");
+}
+
+// Another program saves by rename just after the writer opened the file: the
+// save must land under the name, not in the file that was put aside.
+struct RaceCase {
+    const char* name;
+    bool hard_linked;   // the old file keeps a second name, and so is written in place
+};
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+std::string race_path;
+int race_turns = 0;
+void rename_theirs_over(const char* path) {
+    if (race_turns++ > 0 || race_path != path) return;
+    std::ofstream(race_path + ".theirs", std::ios::binary) << "theirs";
+    rename((race_path + ".theirs").c_str(), path);
+}
+
+class TextWriterRace : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(TextWriterRace, ASaveReplacedMeanwhileStillLands) {
+    TempDir d;
+    std::string p = d.file("out", "old");
+    if (GetParam().hard_linked) {
+        ASSERT_EQ(link(p.c_str(), (d / "other").c_str()), 0);
+    }
+    race_path = p;
+    race_turns = 0;
+    text_plan_opened_hook = rename_theirs_over;
+    bool ok = write_text(p, "ours\n");
+    text_plan_opened_hook = nullptr;
+    EXPECT_EQ(race_turns, 2) << "the hook did not run, or the file was not opened again";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp(p), "ours\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextWriterRace,
+                         ::testing::Values(RaceCase{"Replaced", false}, RaceCase{"InPlace", true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
+
+// An access ACL (group::---, user:nobody:r--) in the kernel's format, and a
+// user attribute: both must come back on the replacement.
+std::string acl_value() {
+    auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(&e[0], &tag, 2);
+        std::memcpy(&e[2], &perm, 2);
+        std::memcpy(&e[4], &id, 4);
+        return e;
+    };
+    constexpr uint32_t kVersion = 2, kUndefined = 0xFFFFFFFF;
+    std::string v(4, '\0');
+    std::memcpy(&v[0], &kVersion, 4);
+    v += entry(0x01, 6, kUndefined);   // owner rw-
+    v += entry(0x02, 4, kNobody);      // user:nobody r--
+    v += entry(0x04, 0, kUndefined);   // group ---
+    v += entry(0x10, 4, kUndefined);   // mask r--
+    v += entry(0x20, 0, kUndefined);   // other ---
+    return v;
+}
+
+std::string xattr_of(const std::string& path, const char* name) {
+    char buf[256];
+    ssize_t n = getxattr(path.c_str(), name, buf, sizeof buf);
+    return n < 0 ? "(none)" : std::string(buf, static_cast<size_t>(n));
+}
+
+TEST(TextWriter, AclAndUserAttributesAreKept) {
+    TempDir d;
+    std::string p = d.file("out", "old");
+    const std::string acl = acl_value();
+    if (setxattr(p.c_str(), "user.quillet", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "user attributes are not supported here: " << std::strerror(errno);
+    }
+    bool have_acl = setxattr(p.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(stat(p.c_str(), &before), 0);
+    ASSERT_TRUE(write_text(p, "new\n"));
+    EXPECT_EQ(slurp(p), "new\r\n");
+    EXPECT_EQ(xattr_of(p, "user.quillet"), "kept");
+    if (have_acl) {
+        EXPECT_EQ(xattr_of(p, "system.posix_acl_access"), acl);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(d.entries(), std::vector<std::string>{"out"});
+    if (!have_acl) GTEST_SKIP() << "ACLs are not supported here; the user attribute was kept";
+}
+
+TEST(TextWriter, AttributesThatCannotBeCopiedMeanWritingInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to set a trusted attribute";
+    TempDir d;
+    std::string p = d.file("out", "old");
+    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+    if (setxattr(p.c_str(), "trusted.quillet", "root's", 6, 0) != 0) GTEST_SKIP() << "no trusted attributes here";
+    struct stat before {};
+    ASSERT_EQ(stat(p.c_str(), &before), 0);
+    // Nobody may not set a trusted attribute on a new file: the old file is
+    // rewritten, so it keeps the attribute.
+    EXPECT_EQ(in_child([&] { return write_text(p, "new\n"); }, kNobody, kNogroup), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(slurp(p), "new\r\n");
+    EXPECT_EQ(xattr_of(p, "trusted.quillet"), "root's");
+}
+
+// A FIFO whose reader is there but slow, with the pipe already full: the
+// writer must wait for room, not give up.
+TEST(TextWriter, FullPipeWaitsForItsReader) {
+    TempDir d;
+    std::string fifo = d / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    std::string chunk(4096, 'f');
+    size_t filled = 0;
+    for (ssize_t n; (n = write(filler, chunk.data(), chunk.size())) > 0;) filled += static_cast<size_t>(n);
+    const std::string want = "bulletin\r\n";
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(5);
+        _exit(write_text(fifo, "bulletin\n") ? 0 : 1);
+    }
+    // The reader starts late, then drains everything; the filler stays open
+    // so that the pipe has a writer until the bulletin is in.
+    usleep(200 * 1000);
+    std::string got;
+    char buf[8192];
+    while (got.size() < filled + want.size()) {
+        struct pollfd pfd = {reader, POLLIN, 0};
+        if (poll(&pfd, 1, 5000) <= 0) break;
+        ssize_t n = read(reader, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    close(filler);
+    close(reader);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_GE(got.size(), filled);
+    EXPECT_EQ(got.substr(filled), want);
 }
 
 }  // namespace
