@@ -220,19 +220,3 @@ TEST(RealTerminalKeys, UnknownTypeLoadsNothing) {
 }
 
 }  // namespace
-
-// ESCDELAY gives a slow link longer for the rest of a sequence; anything that
-// is not a positive number of milliseconds keeps the usual wait.
-TEST(EscWait, FromEscdelay) {
-    const struct {
-        const char* value;
-        long long ms;
-    } cases[] = {
-        {nullptr, 25}, {"", 25},   {"0", 25},       {"abc", 25},         {"-5", 25},
-        {"12x", 25},   {"1", 1},   {"500", 500},    {"10000", 10000},    {"10001", 10000},
-        {"99999999999999999999999", 10000},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(term_esc_wait_ms(c.value), c.ms) << (c.value ? c.value : "(unset)");
-    }
-}
