@@ -350,6 +350,40 @@ TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
     EXPECT_NE(second.find("\x1b[4 q"), std::string::npos);    // underline
 }
 
+// The cursor's style goes back to the user's own (DECSCUSR 0), not to a
+// style of ours; rxvt-unicode takes DECSCUSR though its description does
+// not say so; a terminal that takes none gets none.
+TEST(Terminal, CursorStyleGoesBackAsTheUserHadIt) {
+    const struct {
+        const char* type;
+        bool styles;
+    } cases[] = {{"xterm-256color", true}, {"rxvt-unicode-256color", true}, {"screen", false}};
+    for (const auto& c : cases) {
+        PtyRun r = run_on_pty(
+            [] {
+                if (!term_open(nullptr)) _exit(2);
+                std::vector<uint16_t> f = blank_frame();
+                term_present(f.data(), 25, 80, 5, 7, 1);
+                term_present(f.data(), 25, 80, 5, 7, 2);
+                mark();
+                term_close();
+                std::exit(0);
+            },
+            80, 25, c.type);
+        size_t m = r.out.find(kMark);
+        ASSERT_NE(m, std::string::npos) << c.type;
+        std::string shown = r.out.substr(0, m), back = r.out.substr(m);
+        if (!c.styles) {
+            EXPECT_EQ(r.out.find(" q"), std::string::npos) << c.type;
+            continue;
+        }
+        EXPECT_NE(shown.find("\x1b[4 q"), std::string::npos) << c.type << ": underline";
+        EXPECT_NE(shown.find("\x1b[2 q"), std::string::npos) << c.type << ": block";
+        EXPECT_NE(back.find("\x1b[0 q"), std::string::npos) << c.type;
+        EXPECT_EQ(back.find("\x1b[2 q"), std::string::npos) << c.type;
+    }
+}
+
 TEST(Terminal, SmallTerminalGetsTheNotice) {
     PtyRun r = run_on_pty(
         [] {
