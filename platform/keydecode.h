@@ -50,6 +50,10 @@ struct KeyDecoder {
     int skip;              // nonzero: the rest of a sequence too long for a key is dropped
     KeyString strings[KEYDEC_MAX_STRINGS];
     int nstrings;
+    // Set for a terminal with a meta key that sets the eighth bit (xterm's
+    // Alt under tmux or screen): a character U+0080-U+00FF that code page 437
+    // lacks, which no field could take, is Alt with its low seven bits.
+    bool meta_high;
 };
 
 // Empty decoder. erase: the byte the terminal's Backspace sends (termios

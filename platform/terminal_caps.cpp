@@ -151,6 +151,7 @@ void term_load_keys(KeyDecoder* d) {
         {"kLFT5", KEY_CTRL_LEFT},  {"kRIT5", KEY_CTRL_RIGHT},   {"kHOM5", KEY_CTRL_HOME},
         {"kEND5", KEY_CTRL_END},   {"kPRV5", KEY_CTRL_PGUP},    {"kNXT5", KEY_CTRL_PGDN},
     };
+    d->meta_high = flag("km");
     for (const Named& k : keys) {
         std::string v = cap(k.name);
         if (v.size() >= 2) keydec_add_string(d, v.c_str(), k.code);

@@ -182,6 +182,11 @@ const TermKey kTermKeys[] = {
     {"linux", "Shift-Tab", "\x1b\t", KEY_SHIFT_TAB},
     {"linux", "Alt-x", "\x1bx", KEY_ALT_X},
     {"linux", "Backspace", "\x7f", KEY_BACKSPACE},
+    // xterm's Alt sets the eighth bit where tmux or screen do not pass on
+    // its request for Esc first: Alt-x arrives as U+00F8, Alt-X as U+00D8.
+    {"tmux-256color", "Alt-x 8-bit", "\xc3\xb8", KEY_ALT_X},
+    {"screen", "Alt-X 8-bit", "\xc3\x98", KEY_ALT_X},
+    {"xterm-256color", "Alt-x 8-bit", "\xc3\xb8", KEY_ALT_X},
 };
 
 class RealTerminal : public ::testing::TestWithParam<TermKey> {};
