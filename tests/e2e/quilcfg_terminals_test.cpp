@@ -36,18 +36,27 @@ TEST_F(QuilcfgTerminals, SlowLinkOverSshReadsEveryKey) {
     EXPECT_EQ(tmux_capture(pane).find(kQuestion), std::string::npos) << tmux_capture(pane);
 }
 
-// Elsewhere the first split key is misread (its Esc asks whether to quit);
-// the wait then fits the link and the keys after it are right.
+// Elsewhere the first split key is misread (its Esc asks whether to quit),
+// unless the machine was too slow to give up on it in time; the wait then
+// fits the link and the keys after it are right.
 TEST_F(QuilcfgTerminals, SlowLinkCostsOneKeyAtMost) {
     start_behind_slow_link("slow-local", false);
     keys({"Down"});
-    ASSERT_TRUE(wait_text(kQuestion)) << tmux_capture(pane);
-    keys({"n"});
-    ASSERT_TRUE(wait_gone(kQuestion)) << tmux_capture(pane);
+    bool asked = false;
+    for (int waited = 0; waited < 5000 && !asked && bar_item() != HEADER; waited += 20) {
+        asked = tmux_capture(pane).find(kQuestion) != std::string::npos;
+        usleep(20000);
+    }
+    if (asked) {
+        keys({"n"});
+        ASSERT_TRUE(wait_gone(kQuestion)) << tmux_capture(pane);
+        keys({"Down"});
+    }
+    ASSERT_TRUE(wait_bar(HEADER)) << tmux_capture(pane);
     keys({"Down", "Down", "Up", "Down"});
-    EXPECT_TRUE(wait_bar(FOOTER)) << tmux_capture(pane);
+    EXPECT_TRUE(wait_bar(ANSI)) << tmux_capture(pane);
     keys({"Enter"});
-    EXPECT_TRUE(wait_text("Enter the footer line:")) << tmux_capture(pane);
+    EXPECT_TRUE(wait_text("ANSI file:")) << tmux_capture(pane);
     EXPECT_EQ(tmux_capture(pane).find(kQuestion), std::string::npos) << tmux_capture(pane);
 }
 
