@@ -3,8 +3,8 @@
 // feeds bytes as they are read and asks for events; a sequence split across
 // reads waits in the decoder until the rest arrives. Whether a lone Esc is a
 // key or the start of a sequence only time can tell: the caller passes
-// timed_out once no byte has come for a while (about 25 ms), and whatever
-// waits is then taken as typed keys.
+// timed_out once no byte has come for a while (platform/escwait.h says how
+// long), and whatever waits is then taken as typed keys.
 //
 // Understood: single bytes (control keys, the terminal's erase byte), UTF-8
 // characters that code page 437 has, Esc + key as Alt-key (a character, or a
