@@ -24,9 +24,8 @@ bool tour(PtyChild* c) {
         const char* keys;
         const char* shows;
     } steps[] = {
-        // After each dialog the bar moves on, redrawing the next item. Only
-        // the start of its text is awaited: the mouse pointer, drawn as an
-        // inverted cell, may stand on the rest.
+        // After each dialog the bar moves on, redrawing the next item; the
+        // start of its text is enough to know it is there.
         {"s", "Enter Sysop Name:"}, {"Grace\r", "     Header"},
         {"h", "Enter the header line:"}, {"\r", "     Footer"},
         {"f", "Enter the footer line:"}, {"\r", "     ANSI F"},

@@ -381,7 +381,7 @@ int decode_ss3(KeyDecoder* d, const unsigned char* b, int n, KeyEvent* ev) {
     return i + 1;
 }
 
-int decode_utf8(const unsigned char* b, int n, KeyEvent* ev) {
+int decode_utf8(const unsigned char* b, int n, bool meta_high, KeyEvent* ev) {
     unsigned char lead = b[0];
     int need = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
              : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
@@ -392,7 +392,10 @@ int decode_utf8(const unsigned char* b, int n, KeyEvent* ev) {
     }
     uint32_t cp = lead & (0x7F >> need);
     for (int i = 1; i < need; ++i) cp = cp << 6 | (b[i] & 0x3Fu);
-    set_key(ev, char_code(cp, 0));
+    uint16_t code = char_code(cp, 0);
+    if (code == 0 && meta_high && cp >= 0x80 && cp <= 0xFF)
+        code = alt_code(static_cast<unsigned char>(cp & 0x7F));
+    set_key(ev, code);
     return need;
 }
 
@@ -491,7 +494,7 @@ int decode_one(KeyDecoder* d, KeyEvent* ev) {
             set_key(ev, byte_code(b[0], d->erase));
             return 1;
         }
-        return decode_utf8(b, d->len, ev);
+        return decode_utf8(b, d->len, d->meta_high, ev);
     }
     unsigned char c = b[1];
     if (c == ESC) return decode_esc_prefixed(d, ev);

@@ -3,8 +3,8 @@
 // feeds bytes as they are read and asks for events; a sequence split across
 // reads waits in the decoder until the rest arrives. Whether a lone Esc is a
 // key or the start of a sequence only time can tell: the caller passes
-// timed_out once no byte has come for a while (about 25 ms), and whatever
-// waits is then taken as typed keys.
+// timed_out once no byte has come for a while (platform/escwait.h says how
+// long), and whatever waits is then taken as typed keys.
 //
 // Understood: single bytes (control keys, the terminal's erase byte), UTF-8
 // characters that code page 437 has, Esc + key as Alt-key (a character, or a
@@ -50,6 +50,10 @@ struct KeyDecoder {
     int skip;              // nonzero: the rest of a sequence too long for a key is dropped
     KeyString strings[KEYDEC_MAX_STRINGS];
     int nstrings;
+    // Set for a terminal with a meta key that sets the eighth bit (xterm's
+    // Alt under tmux or screen): a character U+0080-U+00FF that code page 437
+    // lacks, which no field could take, is Alt with its low seven bits.
+    bool meta_high;
 };
 
 // Empty decoder. erase: the byte the terminal's Backspace sends (termios

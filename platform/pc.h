@@ -75,9 +75,8 @@ void pc_int21(PcRegs* r);
 // position of the last such event; the count is cleared), 0Ah text pointer
 // (BX type, CX screen mask, DX pointer mask). Positions are in driver units:
 // a cell is 8 x 8. Without a driver every call leaves the registers alone.
-// In terminal mode the pointer, while shown, is drawn as the cell under it
-// with foreground and background colours exchanged (black on light grey
-// when they are the same); the text pointer masks are kept but not applied.
+// The driver keeps the pointer's position, show counter and text pointer
+// masks, but never draws it: on a terminal the emulator shows its own.
 void pc_int33(PcRegs* r);
 
 // Ports: 3DAh colour status (retrace bits come and go, so waits end), 3BAh

@@ -94,25 +94,12 @@ void pc_int10(PcRegs* r) {
 
 uint16_t pc_int11() { return pc_state().equipment; }
 
-// The frame for the terminal: the screen, the mouse pointer drawn in while it
-// is shown, and the kind of cursor from its shape.
+// The frame for the terminal: the screen and the kind of cursor from its
+// shape. The mouse pointer is left out: the terminal draws its own, and a
+// second one in the cells would lag behind it and mark cells it has left.
 void pc_compose_frame(uint16_t* out, int rows, int cols, int* cursor_kind) {
     PcState& s = pc_state();
     for (int i = 0; i < rows * cols && i < PC_SCREEN_CELLS; ++i) out[i] = s.screen[i];
-    const PcMouse& m = s.mouse;
-    if (m.installed && m.show_count >= 0) {
-        int row = m.y / 8, col = m.x / 8;
-        if (row < rows && col < cols) {
-            uint16_t& c = out[row * cols + col];
-            uint8_t a = pc_hi(c);
-            // Foreground and background colours change places; should they be
-            // the same, black on light grey keeps the pointer visible.
-            uint8_t swapped = static_cast<uint8_t>(((a >> 4) & 0x07) | ((a & 0x07) << 4) |
-                                                   (a & 0x88));
-            if ((a & 0x07) == ((a >> 4) & 0x07)) swapped = static_cast<uint8_t>((a & 0x88) | 0x70);
-            c = pc_word(swapped, pc_lo(c));
-        }
-    }
     if (s.cur_start & 0x30)
         *cursor_kind = 0;
     else if (s.cur_start <= 2)

@@ -20,18 +20,24 @@ volatile sig_atomic_t term_woken = 0;
 namespace {
 
 // Mouse: clicks (1000), drags (1002), any motion (1003), SGR reports (1006).
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // Keyboard: xterm modifyOtherKeys level 1, kitty's "disambiguate" flag, and
 // xterm's "meta sends Esc" (1036; saved and put back as the user had it), so
 // that Alt-letter arrives as Esc and the letter rather than as an 8-bit byte.
-constexpr const char* kProtocolsOn =
-    "\x1b[?1036s\x1b[?1036h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>4;1m\x1b[>1u";
-constexpr const char* kProtocolsOff =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[>4m\x1b[<u\x1b[?1036r";
+constexpr const char* kKeyboardOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
+constexpr const char* kKeyboardOff = "\x1b[>4m\x1b[<u\x1b[?1036r";
 
 // Everything a signal handler needs, prepared beforehand: it may only write
 // these bytes and reset the modes (both async-signal-safe).
-char restore_bytes[1024];
-size_t restore_len = 0;
+// Two copies of the way back, so that a resize can prepare the next while
+// a signal may still write the one in force.
+struct WayBack {
+    char bytes[1024];
+    size_t len;
+};
+WayBack way_back[2];
+volatile sig_atomic_t way_back_in_force = 0;
 struct termios restore_modes {};
 volatile sig_atomic_t restore_armed = 0;
 // And the way in again after a stop (SIGTSTP, then SIGCONT).
@@ -63,7 +69,8 @@ void write_all(int fd, const char* p, size_t n) {
 void restore_now() {
     if (!restore_armed) return;
     restore_armed = 0;
-    write_all(STDOUT_FILENO, restore_bytes, restore_len);
+    const WayBack& w = way_back[way_back_in_force];
+    write_all(STDOUT_FILENO, w.bytes, w.len);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &restore_modes);
 }
 
@@ -161,17 +168,39 @@ void probe_locale(TermCaps* c) {
     std::setlocale(LC_CTYPE, keep.c_str());
 }
 
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// GNU screen holds back a lone Esc while any mouse reporting is on, until
+// the next key comes: there Esc would do nothing. TERM names screen there
+// and under tmux alike; STY (set by screen, inherited through tmux) or the
+// want of TMUX tells screen is in the way.
+bool gnu_screen_likely(const char* t) {
+    return std::strncmp(t, "screen", 6) == 0 && (env_set("STY") || !env_set("TMUX"));
+}
+
 // Terminals of the xterm family report the mouse and understand the keyboard
 // protocols; terminfo has no dependable flag for either, so the name decides.
-bool terminal_has_mouse() {
-    const char* t = std::getenv("TERM");
-    if (t == nullptr) return false;
+bool xterm_family(const char* t) {
     static const char* const kinds[] = {"xterm", "tmux",    "screen", "rxvt", "kitty",   "alacritty",
                                         "foot",  "wezterm", "st-",    "vte",  "konsole", "iterm"};
     for (const char* k : kinds)
         if (std::strstr(t, k)) return true;
     return false;
 }
+
+// QUILLET_MOUSE=on or off overrides what the terminal's name says.
+bool mouse_wanted(const char* t) {
+    const char* asked = std::getenv("QUILLET_MOUSE");
+    if (asked && std::strcmp(asked, "on") == 0) return true;
+    if (asked && std::strcmp(asked, "off") == 0) return false;
+    return xterm_family(t) && !gnu_screen_likely(t);
+}
+
+// Over ssh the bytes of one key may come apart on the way.
+bool in_ssh_session() { return env_set("SSH_CONNECTION") || env_set("SSH_TTY"); }
 
 }  // namespace
 
@@ -194,7 +223,9 @@ bool term_open(TermCaps* caps, const char* program) {
     TermCaps c;
     c.colors = term_colors();
     probe_locale(&c);
-    c.mouse = terminal_has_mouse();
+    const char* type = std::getenv("TERM");  // set: term_load_strings checked
+    c.mouse = mouse_wanted(type);
+    term.xterm_keys = xterm_family(type);
     term.caps = c;
     if (caps) *caps = c;
 
@@ -202,7 +233,7 @@ bool term_open(TermCaps* caps, const char* program) {
     term.erase = (erase == 0x08 || erase == 0x7F) ? static_cast<unsigned char>(erase) : 0x7F;
     keydec_init(&term.dec, term.erase);
     term_load_keys(&term.dec);
-    term.esc_wait_ms = term_esc_wait_ms(std::getenv("ESCDELAY"));
+    escwait_init(&term.esc, std::getenv("ESCDELAY"), in_ssh_session());
 
     if (term.wake_pipe[0] < 0 && pipe(term.wake_pipe) == 0) {
         for (int fd : term.wake_pipe) {
@@ -212,11 +243,8 @@ bool term_open(TermCaps* caps, const char* program) {
     }
 
     // The way back, prepared before anything changes.
-    std::string back;
-    if (c.mouse) back += kProtocolsOff;
-    back += term.s.sgr0 + term.s.rmacs + term.s.se + term.s.cnorm + term.s.rmkx + term.s.rmcup;
-    restore_len = std::min(back.size(), sizeof restore_bytes);
-    std::memcpy(restore_bytes, back.data(), restore_len);
+    term_query_size();
+    term_prepare_way_back();
     restore_modes = term.saved;
     install_handlers();
 
@@ -230,7 +258,8 @@ bool term_open(TermCaps* caps, const char* program) {
     // The way in; clearing the screen is left to term_forget_screen, here and
     // after a continue.
     std::string in = term.s.smcup + term.s.enacs + term.s.smkx + term.s.civis;
-    if (c.mouse) in += kProtocolsOn;
+    if (term.xterm_keys) in += kKeyboardOn;
+    if (c.mouse) in += kMouseOn;
     resume_len = std::min(in.size(), sizeof resume_bytes);
     std::memcpy(resume_bytes, in.data(), resume_len);
     raw_modes = raw;
@@ -244,6 +273,22 @@ bool term_open(TermCaps* caps, const char* program) {
     term.shown_cursor_kind = 0;  // hidden on the way in
     term_flush();
     return true;
+}
+
+void term_prepare_way_back() {
+    std::string back;
+    if (term.caps.mouse) back += kMouseOff;
+    if (term.xterm_keys) back += kKeyboardOff;
+    back += term.s.sgr0 + term.s.rmacs + term_cursor_style_reset() + term.s.cnorm + term.s.rmkx;
+    // Where there is no alternate screen to leave (or the terminal ignores
+    // it), what was drawn stays: blank it in the terminal's own colours and
+    // leave the cursor on the bottom row, where the shell's prompt goes.
+    back += term.s.sgr0 + term.s.clear + term_cup(std::max(term.rows, 1) - 1, 0);
+    back += term.s.rmcup;
+    WayBack& spare = way_back[1 - way_back_in_force];
+    spare.len = std::min(back.size(), sizeof spare.bytes);
+    std::memcpy(spare.bytes, back.data(), spare.len);
+    way_back_in_force = 1 - way_back_in_force;
 }
 
 void term_size(int* rows, int* cols) {

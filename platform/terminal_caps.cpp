@@ -40,6 +40,13 @@ std::string param(const std::string& fmt, int a, int b) {
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
+// rxvt-unicode takes DECSCUSR (since 9.21) though its description does not
+// say so.
+constexpr const char* kDecscusr = "\x1b[%p1%d q";
+bool takes_decscusr_unsaid(const char* term_name) {
+    return std::strncmp(term_name, "rxvt-unicode", 12) == 0;
+}
+
 // Function keys past F12 in a description are F1..F12 with modifiers, laid
 // out one of two ways. xterm's, which st, kitty and tmux follow, gives each
 // modifier twelve: kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl+Shift, kf49-60
@@ -103,6 +110,7 @@ bool term_load_strings(const char* prog) {
     s.enacs = cap("enacs");
     s.acsc = cap("acsc");
     s.ss = cap("Ss");
+    if (s.ss.empty() && takes_decscusr_unsaid(name)) s.ss = kDecscusr;
     s.se = cap("Se");
     s.setaf = cap("setaf");
     s.setab = cap("setab");
@@ -118,6 +126,10 @@ int term_colors() {
 std::string term_cup(int row, int col) { return param(term.s.cup, row, col); }
 
 std::string term_cursor_style(int style) { return param(term.s.ss, style, 0); }
+
+// Not Se first: xterm's and tmux's descriptions make it a steady block,
+// which would replace a bar or blinking cursor the user chose.
+std::string term_cursor_style_reset() { return term.s.ss.empty() ? term.s.se : term_cursor_style(0); }
 
 std::string term_color(bool fg, int ansi) { return param(fg ? term.s.setaf : term.s.setab, ansi, 0); }
 
@@ -139,6 +151,7 @@ void term_load_keys(KeyDecoder* d) {
         {"kLFT5", KEY_CTRL_LEFT},  {"kRIT5", KEY_CTRL_RIGHT},   {"kHOM5", KEY_CTRL_HOME},
         {"kEND5", KEY_CTRL_END},   {"kPRV5", KEY_CTRL_PGUP},    {"kNXT5", KEY_CTRL_PGDN},
     };
+    d->meta_high = flag("km");
     for (const Named& k : keys) {
         std::string v = cap(k.name);
         if (v.size() >= 2) keydec_add_string(d, v.c_str(), k.code);

@@ -260,6 +260,7 @@ bool term_take_wakeup() {
 
 void term_forget_screen() {
     term_query_size();
+    term_prepare_way_back();
     acs_off();
     term.out += term.s.sgr0;
     term.out += term.s.clear;

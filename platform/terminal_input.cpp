@@ -25,29 +25,18 @@ bool deliver(bool timed_out) {
 
 }  // namespace
 
-long long term_esc_wait_ms(const char* escdelay) {
-    // ESCDELAY, in milliseconds as for curses programs, lets a sysop on a slow
-    // link give the rest of a sequence longer to arrive.
-    constexpr long long kDefault = 25, kMost = 10000;
-    if (escdelay == nullptr || *escdelay == 0) return kDefault;
-    long long ms = 0;
-    for (const char* p = escdelay; *p; ++p) {
-        if (*p < '0' || *p > '9') return kDefault;
-        ms = std::min(ms * 10 + (*p - '0'), kMost);
-    }
-    return ms > 0 ? ms : kDefault;
-}
-
 bool term_poll(int timeout_ms) {
     if (!term.open) return false;
     long long deadline = term_now_ms() + std::max(timeout_ms, 0);
     for (;;) {
         long long now = term_now_ms();
+        bool give_up = keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc.ms;
+        if (give_up && term.dec.len > 0)
+            escwait_gave_up(&term.esc, term.dec.buf, term.dec.len, term.pending_since_ms);
+        if (deliver(give_up)) return true;
         bool pending = keydec_pending(&term.dec);
-        if (deliver(pending && now - term.pending_since_ms >= term.esc_wait_ms)) return true;
-        pending = keydec_pending(&term.dec);
         long long wait = deadline - now;
-        if (pending) wait = std::min(wait, term.pending_since_ms + term.esc_wait_ms - now);
+        if (pending) wait = std::min(wait, term.pending_since_ms + term.esc.ms - now);
         wait = std::max(wait, 0LL);
 
         struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wake_pipe[0], POLLIN, 0}};
@@ -65,8 +54,9 @@ bool term_poll(int timeout_ms) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(keydec_room(&term.dec)));
             if (n > 0) {
-                keydec_feed(&term.dec, buf, static_cast<size_t>(n));
                 term.pending_since_ms = term_now_ms();
+                escwait_arrived(&term.esc, buf, static_cast<int>(n), term.pending_since_ms);
+                keydec_feed(&term.dec, buf, static_cast<size_t>(n));
                 continue;
             }
             if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -78,7 +68,7 @@ bool term_poll(int timeout_ms) {
         }
         if (r == 0) {
             now = term_now_ms();
-            if (keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc_wait_ms) continue;
+            if (keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc.ms) continue;
             if (now >= deadline) return false;
         }
     }

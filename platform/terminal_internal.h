@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/escwait.h"
 #include "platform/frontend.h"
 #include "platform/keydecode.h"
 
@@ -25,6 +26,7 @@ struct TermStrings {
 struct TermState {
     bool open = false;
     TermCaps caps;
+    bool xterm_keys = false;      // the xterm keyboard protocols were switched on
     TermStrings s;
     struct termios saved {};
     unsigned char erase = 0x7F;
@@ -49,7 +51,7 @@ struct TermState {
     std::string out;              // bytes waiting for term_flush
     KeyDecoder dec;
     long long pending_since_ms = 0;  // when undecided input bytes arrived
-    long long esc_wait_ms = 25;   // how long a lone Esc waits for the rest of a sequence
+    EscWait esc;                  // how long a lone Esc waits for the rest of a sequence
     int wake_pipe[2] = {-1, -1};  // SIGWINCH writes here to end a wait
 };
 
@@ -70,6 +72,13 @@ bool term_load_keys_of(const char* name, KeyDecoder* d);
 std::string term_cup(int row, int col);
 std::string term_color(bool fg, int ansi);
 std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
+// What puts the cursor's style back as the user had it: the default style
+// (DECSCUSR 0) where the terminal takes DECSCUSR, else its Se, else nothing.
+std::string term_cursor_style_reset();
+
+// terminal.cpp: the bytes that give the terminal back, written on every way
+// out; prepared again when the size changes, since they place the cursor.
+void term_prepare_way_back();
 
 // terminal_draw.cpp
 // Clears the terminal and forgets what it showed (cells, pen, cursor), after
@@ -81,6 +90,3 @@ bool term_take_wakeup();
 void term_flush();             // writes term.out to the terminal
 void term_query_size();
 long long term_now_ms();
-// The Esc wait for an ESCDELAY value (null: not set): 25 ms unless it names
-// a positive number of milliseconds, at most 10 seconds.
-long long term_esc_wait_ms(const char* escdelay);

@@ -5,10 +5,11 @@
 # libraries it depends on); the tests all of them. clang and its runtime
 # build the fuzz targets (libFuzzer); util-linux brings setpriv and prlimit,
 # and strace injects signals, for the tests of files; ncurses-term holds the
-# descriptions of st, kitty and rxvt-unicode.
+# descriptions of st, kitty and rxvt-unicode; screen runs the editor under
+# GNU screen.
 QUILLET_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libncurses-dev"
 QUILLET_PACKAGE_PACKAGES="$QUILLET_BUILD_PACKAGES dpkg-dev"
-QUILLET_PACKAGES="$QUILLET_PACKAGE_PACKAGES libgtest-dev ncurses-term tmux faketime clang libclang-rt-14-dev util-linux strace lintian git mandoc groff-base"
+QUILLET_PACKAGES="$QUILLET_PACKAGE_PACKAGES libgtest-dev ncurses-term tmux screen faketime clang libclang-rt-14-dev util-linux strace lintian git mandoc groff-base"
 
 quillet_missing_packages() {
     local missing=""

@@ -73,6 +73,7 @@ struct SessionOptions {
     std::string env;                  // extra NAME=value words for the program
     std::string prefix;               // words before the program (faketime, setpriv)
     std::string subdir;               // run in this subdirectory of the scratch one
+    bool bar_in_colour = true;        // wait for the bar by its colour (not on monochrome)
 };
 
 // Public, so that tables of steps can drive it.
@@ -100,7 +101,9 @@ public:
             "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
         ASSERT_TRUE(tmux_start(&pane, name, 80, 25, cmd));
         ASSERT_TRUE(tmux_wait_text(pane, "Config Utility")) << tmux_capture(pane);
-        ASSERT_TRUE(wait_bar(SYSOP)) << tmux_capture(pane);
+        if (o.bar_in_colour) {
+            ASSERT_TRUE(wait_bar(SYSOP)) << tmux_capture(pane);
+        }
     }
 
     void keys(const std::vector<std::string>& k) { tmux_send_keys(pane, k); }

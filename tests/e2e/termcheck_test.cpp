@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -182,6 +183,25 @@ TEST_F(Termcheck, LoneEscArrivesPromptly) {
         best_ms = best_ms < 0 ? ms : std::min<long long>(best_ms, ms);
     }
     EXPECT_LT(best_ms, 150) << "a lone Esc took " << best_ms << " ms at best";
+}
+
+// Under GNU screen (which holds a lone Esc back while the mouse is reported,
+// and does not pass on xterm's request for Esc-prefixed Alt): no mouse, Esc
+// at once, and Alt-x as xterm then sends it, with the eighth bit set.
+TEST_F(Termcheck, UnderGnuScreenEscAndAltArrive) {
+    ScratchDir dir;
+    std::string rc = dir / "screenrc", sockets = dir / "sockets";
+    write_file(rc, "startup_message off\n");
+    ASSERT_EQ(mkdir(sockets.c_str(), 0700), 0);
+    ASSERT_TRUE(tmux_start(&pane, "screen", 80, 25,
+                           "env -u STY SCREENDIR='" + sockets + "' TERM=tmux-256color LANG=C.UTF-8 "
+                           "LC_ALL=C.UTF-8 screen -c '" + rc + "' '" TERMCHECK_BIN "'; exec sleep 600"));
+    ASSERT_TRUE(tmux_wait_text(pane, "KEY none")) << tmux_capture(pane);
+    EXPECT_TRUE(tmux_wait_text(pane, "MOUSE none")) << tmux_capture(pane);
+    tmux_send_keys(pane, {"Escape"});
+    expect_key("Esc", KEY_ESC, "Esc");
+    tmux_send_bytes(pane, "\xc3\xb8");
+    expect_key("Alt-x with the eighth bit", KEY_ALT_X, "Alt-X");
 }
 
 TEST_F(Termcheck, ClickReportsItsCell) {

@@ -262,6 +262,35 @@ TEST(KeyDecode, UnknownSequencesAndRepliesAreDropped) {
     EXPECT_EQ(keys("\xe2\x82\xac" "a" "\xff" "\xc3" "b"), (std::vector<uint16_t>{key_char('a'), key_char('b')}));
 }
 
+// A meta key that sets the eighth bit: xterm sends Alt-x as U+00F8. Read as
+// Alt only where code page 437 has no such character.
+TEST(KeyDecode, EighthBitMetaGivesAlt) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint16_t meta, plain;  // the code with meta_high set, and without
+    } cases[] = {
+        {"Alt-x", "\xc3\xb8", KEY_ALT_X, 0},
+        {"Alt-X", "\xc3\x98", KEY_ALT_X, 0},
+        {"Alt-]", "\xc3\x9d", key_alt(']'), 0},
+        {"a in code page 437", "\xc3\xa1", 0xA0, 0xA0},
+        {"a C1 control", "\xc2\x85", 0, 0},
+        {"beyond U+00FF", "\xc5\x93", 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (bool meta : {true, false}) {
+            KeyDecoder d;
+            keydec_init(&d, 0x7F);
+            d.meta_high = meta;
+            std::vector<KeyEvent> got = decode(&d, c.bytes);
+            uint16_t want = meta ? c.meta : c.plain;
+            std::vector<KeyEvent> expected;
+            if (want) expected.push_back(key(want));
+            EXPECT_EQ(got, expected) << c.what << (meta ? " with" : " without") << " meta";
+        }
+    }
+}
+
 TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
     KeyDecoder d;
     keydec_init(&d, 0x7F);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/frontend.h"
@@ -101,30 +102,24 @@ TEST_F(PcFrame, CursorKindFollowsTheShape) {
     }
 }
 
-TEST_F(PcFrame, MousePointerDrawnOnlyWhileShown) {
+// The terminal draws its own pointer; a second one drawn into the cells
+// would lag behind it. The driver still counts and moves.
+TEST_F(PcFrame, MousePointerNeverDrawnIntoTheFrame) {
     pc_mouse_install();
     pc_screen()[80 * 12 + 40] = 0x1E41;
-    pc_present();
-    EXPECT_EQ(fake.cells[80 * 12 + 40], 0x1E41);  // hidden after reset
+    pc_screen()[80 * 3 + 5] = 0x1120;  // the same colours twice
     call33(1);
-    pc_present();
-    EXPECT_EQ(fake.cells[80 * 12 + 40], 0x6941);  // colours exchanged
-    EXPECT_EQ(pc_cell(12, 40), 0x1E41);           // screen memory untouched
-    call33(4, 0, 0);
-    pc_present();
-    EXPECT_EQ(fake.cells[80 * 12 + 40], 0x1E41);
-    EXPECT_EQ(fake.cells[0], 0x7020);  // grey on black becomes black on grey
-    call33(2);
-    pc_present();
-    EXPECT_EQ(fake.cells[0], 0x0720);
-}
-
-TEST_F(PcFrame, PointerOnSameColoursStaysVisible) {
-    pc_mouse_install();
-    pc_screen()[80 * 12 + 40] = 0x1120;
-    call33(1);
-    pc_present();
-    EXPECT_EQ(fake.cells[80 * 12 + 40], 0x7020);
+    for (auto [x, y] : {std::pair{320, 96}, std::pair{0, 0}, std::pair{40, 24}}) {
+        call33(4, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+        pc_present();
+        ASSERT_EQ(fake.cells.size(), size_t{25 * 80});
+        for (int i = 0; i < 25 * 80; ++i) ASSERT_EQ(fake.cells[i], pc_screen()[i]) << "cell " << i;
+    }
+    int x = 0, y = 0, shown = -1;
+    pc_mouse_state(&x, &y, &shown);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 24);
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(PcFrame, KeyReadWaitsOnTheTerminal) {

@@ -182,6 +182,11 @@ const TermKey kTermKeys[] = {
     {"linux", "Shift-Tab", "\x1b\t", KEY_SHIFT_TAB},
     {"linux", "Alt-x", "\x1bx", KEY_ALT_X},
     {"linux", "Backspace", "\x7f", KEY_BACKSPACE},
+    // xterm's Alt sets the eighth bit where tmux or screen do not pass on
+    // its request for Esc first: Alt-x arrives as U+00F8, Alt-X as U+00D8.
+    {"tmux-256color", "Alt-x 8-bit", "\xc3\xb8", KEY_ALT_X},
+    {"screen", "Alt-X 8-bit", "\xc3\x98", KEY_ALT_X},
+    {"xterm-256color", "Alt-x 8-bit", "\xc3\xb8", KEY_ALT_X},
 };
 
 class RealTerminal : public ::testing::TestWithParam<TermKey> {};
@@ -220,19 +225,3 @@ TEST(RealTerminalKeys, UnknownTypeLoadsNothing) {
 }
 
 }  // namespace
-
-// ESCDELAY gives a slow link longer for the rest of a sequence; anything that
-// is not a positive number of milliseconds keeps the usual wait.
-TEST(EscWait, FromEscdelay) {
-    const struct {
-        const char* value;
-        long long ms;
-    } cases[] = {
-        {nullptr, 25}, {"", 25},   {"0", 25},       {"abc", 25},         {"-5", 25},
-        {"12x", 25},   {"1", 1},   {"500", 500},    {"10000", 10000},    {"10001", 10000},
-        {"99999999999999999999999", 10000},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(term_esc_wait_ms(c.value), c.ms) << (c.value ? c.value : "(unset)");
-    }
-}

@@ -350,6 +350,88 @@ TEST(Terminal, GlyphsAsUtf8AndCursorShape) {
     EXPECT_NE(second.find("\x1b[4 q"), std::string::npos);    // underline
 }
 
+// GNU screen holds a lone Esc back while the mouse is reported: under it
+// the mouse stays off unless QUILLET_MOUSE asks; tmux (whose TERM may name
+// screen too) keeps it. The keyboard protocols do not depend on it.
+TEST(Terminal, MouseReportingByTerminalAndAsked) {
+    const struct {
+        const char* type;
+        const char* sty;     // screen's session name; null: not under screen
+        const char* tmux;    // tmux's socket; null: not under tmux
+        const char* asked;   // QUILLET_MOUSE
+        bool mouse;
+    } cases[] = {
+        {"xterm-256color", nullptr, nullptr, nullptr, true},
+        {"screen", "1.pts-0.host", nullptr, nullptr, false},
+        {"screen.xterm-256color", nullptr, nullptr, nullptr, false},
+        {"screen", nullptr, "/tmp/tmux-0/default,1,0", nullptr, true},
+        {"screen", "1.pts-0.host", "/tmp/tmux-0/default,1,0", nullptr, false},
+        {"screen", "1.pts-0.host", nullptr, "on", true},
+        {"xterm-256color", nullptr, nullptr, "off", false},
+    };
+    for (const auto& c : cases) {
+        const struct {
+            const char* name;
+            const char* value;
+        } env[] = {{"STY", c.sty}, {"TMUX", c.tmux}, {"QUILLET_MOUSE", c.asked}};
+        for (const auto& e : env) {
+            if (e.value)
+                setenv(e.name, e.value, 1);
+            else
+                unsetenv(e.name);
+        }
+        PtyRun r = run_on_pty(
+            [] {
+                TermCaps caps;
+                if (!term_open(&caps)) _exit(2);
+                term_close();
+                std::exit(caps.mouse ? 10 : 11);
+            },
+            80, 25, c.type);
+        for (const auto& e : env) unsetenv(e.name);
+        std::string what = std::string(c.type) + (c.sty ? " STY" : "") + (c.tmux ? " TMUX" : "") +
+                           (c.asked ? std::string(" QUILLET_MOUSE=") + c.asked : "");
+        ASSERT_TRUE(WIFEXITED(r.status)) << what;
+        EXPECT_EQ(WEXITSTATUS(r.status), c.mouse ? 10 : 11) << what;
+        EXPECT_EQ(r.out.find("\x1b[?1000h") != std::string::npos, c.mouse) << what;
+        EXPECT_NE(r.out.find("\x1b[>4;1m"), std::string::npos) << what;
+    }
+}
+
+// The cursor's style goes back to the user's own (DECSCUSR 0), not to a
+// style of ours; rxvt-unicode takes DECSCUSR though its description does
+// not say so; a terminal that takes none gets none.
+TEST(Terminal, CursorStyleGoesBackAsTheUserHadIt) {
+    const struct {
+        const char* type;
+        bool styles;
+    } cases[] = {{"xterm-256color", true}, {"rxvt-unicode-256color", true}, {"screen", false}};
+    for (const auto& c : cases) {
+        PtyRun r = run_on_pty(
+            [] {
+                if (!term_open(nullptr)) _exit(2);
+                std::vector<uint16_t> f = blank_frame();
+                term_present(f.data(), 25, 80, 5, 7, 1);
+                term_present(f.data(), 25, 80, 5, 7, 2);
+                mark();
+                term_close();
+                std::exit(0);
+            },
+            80, 25, c.type);
+        size_t m = r.out.find(kMark);
+        ASSERT_NE(m, std::string::npos) << c.type;
+        std::string shown = r.out.substr(0, m), back = r.out.substr(m);
+        if (!c.styles) {
+            EXPECT_EQ(r.out.find(" q"), std::string::npos) << c.type;
+            continue;
+        }
+        EXPECT_NE(shown.find("\x1b[4 q"), std::string::npos) << c.type << ": underline";
+        EXPECT_NE(shown.find("\x1b[2 q"), std::string::npos) << c.type << ": block";
+        EXPECT_NE(back.find("\x1b[0 q"), std::string::npos) << c.type;
+        EXPECT_EQ(back.find("\x1b[2 q"), std::string::npos) << c.type;
+    }
+}
+
 TEST(Terminal, SmallTerminalGetsTheNotice) {
     PtyRun r = run_on_pty(
         [] {
