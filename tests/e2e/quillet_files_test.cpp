@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <fstream>
 #include <ostream>
@@ -258,5 +259,126 @@ TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
     EXPECT_EQ(read_file(b / "b.ans"), "old");
     EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
 }
+
+// Whole or nothing: each way a bulletin is written, under each way a write
+// can be cut short, leaves the old bulletin or a complete new one, never a
+// mix. The old text is longer than the new, so a write that is cut short
+// shows.
+enum class Way { HardLink, UnwritableDirectory, Rename };
+enum class Fault { SizeLimit, FullDisk, KillAtCut, KillAtWrite };
+
+struct WholeCase {
+    const char* name;
+    Way way;
+    Fault fault;
+    bool new_text;   // what the bulletin must hold afterwards: new, or still the old
+};
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+// A small file system of the test's own, mounted over a directory and full.
+struct FullDisk {
+    std::string dir;
+    bool mounted = false;
+    explicit FullDisk(const std::string& at) : dir(at) {
+        mkdir(dir.c_str(), 0755);
+        mounted = run_program({"mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", dir}).status == 0;
+    }
+    // Takes every free block, once the board is laid out.
+    void fill() const {
+        std::ofstream out(dir + "/filler", std::ios::binary);
+        std::string block(4096, 'f');
+        for (int i = 0; i < 64 && out.write(block.data(), block.size()); ++i) out.flush();
+    }
+    ~FullDisk() {
+        if (mounted) run_program({"umount", dir});
+    }
+};
+
+class QuilletWholeOrNothing : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(QuilletWholeOrNothing, LeavesTheOldBulletinOrAWholeNewOne) {
+    const WholeCase& c = GetParam();
+    bool root = geteuid() == 0;
+    std::vector<std::string> prefix;
+    // Only someone other than root is kept out of a directory by its mode.
+    if (c.way == Way::UnwritableDirectory && root) {
+        if (!nobody_can_run_quillet()) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
+        prefix = kAsNobody;
+    }
+    ScratchDir outer;
+    chmod(outer.path.c_str(), 0755);
+    std::string board = outer / "board";
+    std::unique_ptr<FullDisk> disk;
+    if (c.fault == Fault::FullDisk) {
+        if (!root) GTEST_SKIP() << "needs root to mount a file system";
+        disk = std::make_unique<FullDisk>(board);
+        if (!disk->mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+    } else {
+        ASSERT_EQ(mkdir(board.c_str(), 0755), 0);
+    }
+    auto at = [&](const std::string& name) { return board + "/" + name; };
+    write_file(at("QUILLET.CFG"), settings_text("b.ans", "b.txt", "tags.txt"));
+    write_file(at("tags.txt"), "tag\r\n");
+    const std::string old = dos(std::string(3000, 'o') + "\n");
+    write_file(at("b.ans"), old);
+    ASSERT_EQ(chmod(at("b.ans").c_str(), 0666), 0);
+    if (c.way == Way::HardLink) {
+        ASSERT_EQ(link(at("b.ans").c_str(), at("b.ans.link").c_str()), 0);
+    }
+    if (c.way == Way::UnwritableDirectory) {
+        ASSERT_EQ(chmod(board.c_str(), 0555), 0);
+    }
+    if (disk) disk->fill();
+
+    switch (c.fault) {
+    case Fault::SizeLimit: prefix.insert(prefix.end(), {"prlimit", "--fsize=40"}); break;
+    case Fault::FullDisk: break;
+    case Fault::KillAtCut:
+    case Fault::KillAtWrite: {
+        const char* calls = c.fault == Fault::KillAtCut ? "ftruncate" : "write,pwrite64";
+        prefix.insert(prefix.end(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                     std::string("trace=") + calls, "-e",
+                                     std::string("inject=") + calls + ":signal=SIGTERM:when=1"});
+        break;
+    }
+    }
+    prefix.push_back(QUILLET_BIN);
+    RunResult r = run_program(prefix, quillet_run_options(board, kLimitMs));
+    if (r.err.find("strace:") != std::string::npos || r.status == 127) GTEST_SKIP() << "cannot run: " << r.err;
+    chmod(board.c_str(), 0755);
+
+    std::string now = read_file(at("b.ans"));
+    bool whole_new = false;
+    for (int style = 0; style < 9; ++style) whole_new = whole_new || now == expected_ansi(style, "tag", true);
+    if (c.new_text) {
+        EXPECT_TRUE(whole_new) << "the bulletin is not a whole new one (" << now.size() << " bytes): " << r.err;
+    } else {
+        EXPECT_EQ(now, old) << r.err;
+    }
+    // A write that fails, rather than a run that is killed, says so.
+    bool killed = c.fault == Fault::KillAtCut || c.fault == Fault::KillAtWrite;
+    if (!c.new_text && !killed) {
+        EXPECT_EQ(r.err, kWriteError);
+        EXPECT_EQ(r.status, 0);
+    }
+    if (c.way == Way::HardLink) {
+        EXPECT_EQ(read_file(at("b.ans.link")), now);
+    }
+    for (const std::string& name : list_dir(board)) EXPECT_EQ(name.rfind(".quillet-", 0), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysAndFaults, QuilletWholeOrNothing,
+    ::testing::Values(WholeCase{"HardLinkUnderASizeLimit", Way::HardLink, Fault::SizeLimit, false},
+                      WholeCase{"HardLinkOnAFullDisk", Way::HardLink, Fault::FullDisk, true},
+                      WholeCase{"HardLinkKilledAtTheCut", Way::HardLink, Fault::KillAtCut, true},
+                      WholeCase{"HardLinkKilledAtTheWrite", Way::HardLink, Fault::KillAtWrite, true},
+                      WholeCase{"UnwritableDirectoryUnderASizeLimit", Way::UnwritableDirectory, Fault::SizeLimit, false},
+                      WholeCase{"UnwritableDirectoryOnAFullDisk", Way::UnwritableDirectory, Fault::FullDisk, true},
+                      WholeCase{"UnwritableDirectoryKilledAtTheCut", Way::UnwritableDirectory, Fault::KillAtCut, true},
+                      WholeCase{"RenameUnderASizeLimit", Way::Rename, Fault::SizeLimit, false},
+                      WholeCase{"RenameOnAFullDisk", Way::Rename, Fault::FullDisk, false},
+                      WholeCase{"RenameKilledAtTheWrite", Way::Rename, Fault::KillAtWrite, false}),
+    [](const ::testing::TestParamInfo<WholeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
