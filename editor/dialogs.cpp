@@ -103,14 +103,6 @@ void editor_info() {
 }
 
 void editor_write_info() {
-    if (!editor_save_settings(editor_settings())) {
-        if (!win_explode(10, 20, 14, 60, BOX_DOUBLE_TOP, 0x4E, 0x4F)) editor_exit();
-        win_title("\xb5 ERROR \xc6", TITLE_CENTRE, 0x4E);
-        win_shadow(0x07);
-        win_print_centered(0, 0x4F, "Cannot write output file");
-        win_print_centered(2, 0x4E, "Press any key");
-        key_wait_any();
-        win_implode();
-    }
+    if (!editor_save()) editor_show_write_error();
     editor_next_item();
 }
