@@ -1,6 +1,8 @@
 // The handlers of the main menu: a dialog for each text setting, the Clear
 // Screen choice, the information box and "Write Info".
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "editor/editor.h"
 #include "editor/internal.h"
@@ -53,6 +55,14 @@ const char* const yes_no[] = {"YES", "NO", nullptr};
 
 void give_shadow() { win_shadow(0x07); }
 
+// "NO" in any letter case, blanks and the line end aside.
+bool is_no(const char* value) {
+    char v[SETTINGS_FIELD_SIZE];
+    std::snprintf(v, sizeof v, "%s", value);
+    text_rtrim(v);
+    return strcasecmp(v, yes_no[1]) == 0;
+}
+
 }  // namespace
 
 void editor_edit_field(int row) {
@@ -81,7 +91,9 @@ void editor_clear_screen() {
     win_printf("           Clear the screen before \n");
     win_printf("          displaying The ANSI file?\n");
     win_printf("       This applies to the ANSI file only.");
-    int16_t choice = pick_run(11, 22, 14, -1, BOX_SINGLE, 0x19, 0x1B, 0x71, yes_no, 0, give_shadow);
+    // The bar starts on the value it would keep: Enter alone changes nothing.
+    int16_t choice = pick_run(11, 22, 14, -1, BOX_SINGLE, 0x19, 0x1B, 0x71, yes_no,
+                              is_no(editor_settings()->clear_screen) ? 1 : 0, give_shadow);
     std::strcpy(editor_settings()->clear_screen, choice == 0 ? yes_no[0] : yes_no[1]);
     win_close();
     editor_next_item();
