@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "editor/internal.h"
+#include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/formrun.h"
 #include "toolkit/forms.h"
@@ -72,13 +73,22 @@ void editor_edit_field(int row) {
     win_shadow(0x07);
     win_title(d.title, TITLE_CENTRE, 0x2E);
     win_print_centered(0, 0x2F, d.prompt);
-    form_begin(0x71, 0x71);
     // The newline kept from the file goes; the field pads the value with
     // blanks to its 80 positions, which the writer trims again.
     char* value = d.field(editor_settings());
+    char before[SETTINGS_FIELD_SIZE];
+    std::memcpy(before, value, sizeof before);
     text_rtrim(value);
-    form_add_field(1, 1, value, d.mask, 0, START_KEEP, nullptr, 0);
-    form_run();
+    if (form_begin(0x71, 0x71) == TKERR_OK &&
+        form_add_field(1, 1, value, d.mask, 0, START_KEEP, nullptr, 0) == TKERR_OK) {
+        form_run();
+    } else {
+        // Short of memory: the value stays as it was, and keys typed ahead
+        // for the dialog must not act as menu letters behind it.
+        std::memcpy(value, before, sizeof before);
+        while (tk.active && tk.active->form) form_free(tk.active->form);
+        while (key_waiting()) pc_call(pc_int21, 0x0700);
+    }
     win_implode();
     video_cursor_hide();
     editor_next_item();
