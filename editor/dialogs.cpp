@@ -1,9 +1,12 @@
 // The handlers of the main menu: a dialog for each text setting, the Clear
 // Screen choice, the information box and "Write Info".
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "editor/editor.h"
 #include "editor/internal.h"
+#include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/formrun.h"
 #include "toolkit/forms.h"
@@ -53,6 +56,14 @@ const char* const yes_no[] = {"YES", "NO", nullptr};
 
 void give_shadow() { win_shadow(0x07); }
 
+// "NO" in any letter case, blanks and the line end aside.
+bool is_no(const char* value) {
+    char v[SETTINGS_FIELD_SIZE];
+    std::snprintf(v, sizeof v, "%s", value);
+    text_rtrim(v);
+    return strcasecmp(v, yes_no[1]) == 0;
+}
+
 }  // namespace
 
 void editor_edit_field(int row) {
@@ -62,13 +73,22 @@ void editor_edit_field(int row) {
     win_shadow(0x07);
     win_title(d.title, TITLE_CENTRE, 0x2E);
     win_print_centered(0, 0x2F, d.prompt);
-    form_begin(0x71, 0x71);
     // The newline kept from the file goes; the field pads the value with
     // blanks to its 80 positions, which the writer trims again.
     char* value = d.field(editor_settings());
+    char before[SETTINGS_FIELD_SIZE];
+    std::memcpy(before, value, sizeof before);
     text_rtrim(value);
-    form_add_field(1, 1, value, d.mask, 0, START_KEEP, nullptr, 0);
-    form_run();
+    if (form_begin(0x71, 0x71) == TKERR_OK &&
+        form_add_field(1, 1, value, d.mask, 0, START_KEEP, nullptr, 0) == TKERR_OK) {
+        form_run();
+    } else {
+        // Short of memory: the value stays as it was, and keys typed ahead
+        // for the dialog must not act as menu letters behind it.
+        std::memcpy(value, before, sizeof before);
+        while (tk.active && tk.active->form) form_free(tk.active->form);
+        while (key_waiting()) pc_call(pc_int21, 0x0700);
+    }
     win_implode();
     video_cursor_hide();
     editor_next_item();
@@ -81,7 +101,9 @@ void editor_clear_screen() {
     win_printf("           Clear the screen before \n");
     win_printf("          displaying The ANSI file?\n");
     win_printf("       This applies to the ANSI file only.");
-    int16_t choice = pick_run(11, 22, 14, -1, BOX_SINGLE, 0x19, 0x1B, 0x71, yes_no, 0, give_shadow);
+    // The bar starts on the value it would keep: Enter alone changes nothing.
+    int16_t choice = pick_run(11, 22, 14, -1, BOX_SINGLE, 0x19, 0x1B, 0x71, yes_no,
+                              is_no(editor_settings()->clear_screen) ? 1 : 0, give_shadow);
     std::strcpy(editor_settings()->clear_screen, choice == 0 ? yes_no[0] : yes_no[1]);
     win_close();
     editor_next_item();
@@ -103,14 +125,6 @@ void editor_info() {
 }
 
 void editor_write_info() {
-    if (!editor_save_settings(editor_settings())) {
-        if (!win_explode(10, 20, 14, 60, BOX_DOUBLE_TOP, 0x4E, 0x4F)) editor_exit();
-        win_title("\xb5 ERROR \xc6", TITLE_CENTRE, 0x4E);
-        win_shadow(0x07);
-        win_print_centered(0, 0x4F, "Cannot write output file");
-        win_print_centered(2, 0x4E, "Press any key");
-        key_wait_any();
-        win_implode();
-    }
+    if (!editor_save()) editor_show_write_error();
     editor_next_item();
 }

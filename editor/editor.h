@@ -28,9 +28,10 @@ const Settings& editor_values();
 // Toolkit set-up, hot keys and the clock.
 void editor_init();
 // Puts back the screen and cursor found at start-up and ends the program
-// with status 0; also the "Quit" item.
+// with status 0, whatever is unsaved.
 [[noreturn]] void editor_exit();
-// "Quit QUILCFG, are you sure?": returns unless the answer is Y.
+// "Quit QUILCFG, are you sure?": returns unless the answer is Y and nothing
+// unsaved is kept.
 void editor_confirm_quit();
 // The idle hook: the time of day at the right end of the top line.
 void editor_clock();

@@ -16,6 +16,22 @@ void editor_resume_hot_keys();
 // it makes no key there.
 void editor_show_pointer();
 
+// What the file holds, as last read or written: noted after loading and
+// after each successful save; unsaved while the values differ from it (as
+// the writer would write them).
+void editor_note_on_disk();
+bool editor_unsaved();
+// Writes the settings as "Write Info" does and notes them as on disk.
+bool editor_save();
+// The red "Cannot write output file" box, until a key is pressed.
+void editor_show_write_error();
+// Ends the program, first asking whether to write unsaved changes: Y writes
+// and ends (after a failed write the error box shows and it returns), N
+// ends without writing, Esc returns. The caller has put the hot keys aside.
+void editor_leave();
+// The "Quit" item: ends at once when nothing is unsaved, else asks.
+void editor_quit();
+
 // Closes every open window, freeing its forms, and the explosion records.
 void editor_close_windows();
 

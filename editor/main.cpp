@@ -3,7 +3,7 @@
 #include "platform/pc.h"
 
 int main() {
-    int status = editor_run([] { return pc_start_terminal("quilcfg"); });
+    int status = editor_run([] { return pc_start_terminal("quilcfg", true); });
     pc_stop_terminal();
     return status;
 }

@@ -62,7 +62,7 @@ constexpr MainItem main_items[] = {
     {"Footer Line", 'F', edit_row<2>},   {"ANSI File", 'N', edit_row<3>},
     {"ASCII File", 'A', edit_row<4>},    {"Tag Line Path", 'T', edit_row<5>},
     {"Clear Screen", 'C', editor_clear_screen}, {"Information", 'I', editor_info},
-    {"Write Info", 'W', editor_write_info},     {"Quit", 'Q', editor_exit},
+    {"Write Info", 'W', editor_write_info},     {"Quit", 'Q', editor_quit},
 };
 constexpr int MAIN_ITEM_COUNT = sizeof main_items / sizeof main_items[0];
 
@@ -123,6 +123,7 @@ int editor_run(bool (*open_screen)()) {
 void editor_main() {
     settings = Settings{};
     settings_load(settings_find().c_str(), &settings);
+    editor_note_on_disk();
     if (screen_opener && !screen_opener()) end_program(1);
     editor_init();
 
@@ -181,7 +182,8 @@ void editor_confirm_quit() {
     win_puts("\n Quit QUILCFG, are you sure? \x1b" "AnY\b");
     while (key_waiting()) pc_call(pc_int21, 0x0700);
     video_cursor_show();
-    if (win_get_choice("YN", 'Y') == 'Y') editor_exit();
+    // Y leaves, unless unsaved changes are kept (Esc, or a failed write).
+    if (win_get_choice("YN", 'Y') == 'Y') editor_leave();
     win_implode();
     video_cursor_hide();
     editor_show_pointer();

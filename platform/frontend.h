@@ -21,6 +21,11 @@ struct TermCaps {
 // line names program (null: the name the program was started by).
 bool term_open(TermCaps* caps, const char* program = nullptr);
 
+// From now on, while the terminal is too small for the screen, every key and
+// mouse report is dropped rather than acted on unseen, and Ctrl-C ends the
+// program as SIGINT does (status 130); the notice says so.
+void term_guard_small();
+
 // Puts the terminal back as it was. Safe to call more than once.
 void term_close();
 
@@ -43,6 +48,8 @@ bool term_poll(int timeout_ms);
 
 // Implemented by the virtual PC; called by term_poll.
 void pc_input_key(uint16_t code);
+// A printable character of a bracketed paste.
+void pc_input_pasted(uint16_t code);
 // row, col: the terminal cell of the report; buttons: bit 0 left, bit 1 right,
 // bit 2 middle, as held after the event; motion: a move without a button change.
 void pc_input_mouse(int row, int col, int buttons, bool motion);

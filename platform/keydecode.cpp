@@ -481,7 +481,42 @@ int decode_esc_prefixed(KeyDecoder* d, KeyEvent* ev) {
     return used + 1;
 }
 
+constexpr char PASTE_START[] = "\x1b[200~";
+constexpr char PASTE_END[] = "\x1b[201~";
+constexpr int PASTE_MARK_LEN = sizeof PASTE_START - 1;
+
+// How much of marker the buffer's start holds: the whole marker, -1 for a
+// start of it that more bytes may finish, 0 for none.
+int marker_at(const KeyDecoder* d, const char* marker) {
+    int n = std::min(d->len, PASTE_MARK_LEN);
+    if (std::memcmp(d->buf, marker, static_cast<size_t>(n)) != 0) return 0;
+    return n == PASTE_MARK_LEN ? n : -1;
+}
+
+// Inside a paste: the end marker, or text. A pasted line end or Esc must not
+// act, so control bytes give nothing.
+int decode_pasted(KeyDecoder* d, KeyEvent* ev) {
+    int end = marker_at(d, PASTE_END);
+    if (end > 0) d->in_paste = false;
+    if (end != 0) return end < 0 ? 0 : end;
+    unsigned char b = d->buf[0];
+    int used = 1;
+    if (b >= 0x80)
+        used = decode_utf8(d->buf, d->len, ev);
+    else if (b >= 0x20 && b < 0x7F)
+        set_key(ev, keydec_ascii_code(b));
+    ev->pasted = ev->kind == KEYEV_KEY;
+    return used;
+}
+
 int decode_one(KeyDecoder* d, KeyEvent* ev) {
+    if (d->in_paste) return decode_pasted(d, ev);
+    int start = marker_at(d, PASTE_START);
+    if (start > 0) {
+        d->skip = SKIP_NONE;
+        d->in_paste = true;
+        return start;
+    }
     if (d->skip) {
         int dropped = skip_rest(d);
         if (dropped > 0) return dropped;
@@ -567,8 +602,10 @@ bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out) {
         *ev = KeyEvent{};
         int used = decode_one(d, ev);
         if (used == 0) {
-            // Incomplete. A full buffer cannot grow, so it counts as timed out.
-            if (!timed_out && d->len < KEYDEC_BUF) return false;
+            // Incomplete. In a paste only more bytes decide (its text may
+            // come slowly, and must never be taken as keys); elsewhere a
+            // full buffer cannot grow, so it counts as timed out.
+            if (d->in_paste || (!timed_out && d->len < KEYDEC_BUF)) return false;
             *ev = KeyEvent{};
             used = decode_forced(d, ev);
         }
@@ -580,4 +617,8 @@ bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out) {
     return false;
 }
 
-bool keydec_pending(const KeyDecoder* d) { return d->len > 0 || d->skip != SKIP_NONE; }
+bool keydec_pending(const KeyDecoder* d) {
+    // What a paste leaves undecided waits for bytes, not for time.
+    if (d->in_paste) return false;
+    return d->len > 0 || d->skip != SKIP_NONE;
+}

@@ -14,6 +14,10 @@
 // code;mod u, SGR mouse (CSI <b;x;yM and m) and the old X10 mouse report
 // (CSI M bxy), and any key strings the terminal's description adds
 // (keydec_add_string).
+//
+// Between the bracketed paste markers (CSI 200~ and CSI 201~) bytes are
+// text, not keys: each printable character comes as a key marked pasted,
+// and control bytes (line ends, tabs, Esc) give nothing.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,7 @@ struct KeyEvent {
     int col = 0;
     int buttons = 0;       // bit 0 left, bit 1 right, bit 2 middle, held after it
     bool motion = false;   // a move without a button change
+    bool pasted = false;   // KEYEV_KEY: a character of a bracketed paste
 };
 
 constexpr int KEYDEC_BUF = 512;
@@ -48,6 +53,7 @@ struct KeyDecoder {
     unsigned char erase;   // the terminal's erase byte: 0x7F or 0x08
     int buttons;           // mouse buttons held, as the reports so far say
     int skip;              // nonzero: the rest of a sequence too long for a key is dropped
+    bool in_paste;         // between the paste's start and end markers
     KeyString strings[KEYDEC_MAX_STRINGS];
     int nstrings;
     // Set for a terminal with a meta key that sets the eighth bit (xterm's
@@ -79,7 +85,8 @@ bool keydec_next(KeyDecoder* d, KeyEvent* ev, bool timed_out);
 
 // True when bytes wait that may be the start of a sequence, or the rest of a
 // sequence too long for a key may still come (it is dropped up to its final
-// byte, however the reads split it, unless the input goes quiet first).
+// byte, however the reads split it, unless the input goes quiet first). The
+// start of a paste's end marker is not: only more bytes can finish it.
 bool keydec_pending(const KeyDecoder* d);
 
 // BIOS code of the US-layout key that types the ASCII character c (0x20-0x7E,

@@ -13,6 +13,7 @@ void fill_initial(PcState& s) {
     s = PcState{};
     for (uint16_t& c : s.screen) c = 0x0720;
     for (uint16_t& k : s.keys) k = 0;
+    for (bool& p : s.key_pasted) p = false;
 }
 
 PcState* make_state() {
@@ -205,13 +206,15 @@ void pc_sti() { pc_state().interrupts = true; }
 
 // --- keyboard buffer -------------------------------------------------------
 
-void pc_key_push(uint16_t code) {
+void pc_key_push(uint16_t code, bool pasted) {
     PcState& s = pc_state();
     if (s.key_count >= PC_KEY_BUFFER) {
-        pc_bell();  // a full BIOS buffer beeps and drops the key
+        if (!pasted) pc_bell();  // a full BIOS buffer beeps and drops the key
         return;
     }
-    s.keys[(s.key_head + s.key_count) % PC_KEY_BUFFER] = code;
+    int at = (s.key_head + s.key_count) % PC_KEY_BUFFER;
+    s.keys[at] = code;
+    s.key_pasted[at] = pasted;
     ++s.key_count;
     s.fruitless_turns = 0;
     s.delay_ticks_in_a_row = 0;
@@ -228,6 +231,7 @@ bool pc_key_pop(uint16_t* code) {
     PcState& s = pc_state();
     if (s.key_count == 0) return false;
     *code = s.keys[s.key_head];
+    s.last_key_pasted = s.key_pasted[s.key_head];
     s.key_head = (s.key_head + 1) % PC_KEY_BUFFER;
     --s.key_count;
     s.delay_ticks_in_a_row = 0;
@@ -235,6 +239,15 @@ bool pc_key_pop(uint16_t* code) {
 }
 
 void pc_type_key(uint16_t code) { pc_key_push(code); }
+
+void pc_type_pasted(const char* text) {
+    for (; *text; ++text) {
+        auto c = static_cast<unsigned char>(*text);
+        if (c >= 0x20 && c < 0x7F) pc_key_push(pc_key_code(*text), true);
+    }
+}
+
+bool pc_key_was_pasted() { return pc_state().last_key_pasted; }
 
 namespace {
 
@@ -284,6 +297,18 @@ void pc_present() {
     int kind = 0;
     pc_compose_frame(frame, rows, s.cols, &kind);
     pc_front.present(frame, rows, s.cols, s.cur_row, s.cur_col, kind);
+}
+
+// Here rather than beside pc_start_terminal: the toolkit's fatal path calls
+// it, and headless programs must not link the terminal front end.
+void pc_stop_terminal() {
+    PcState& s = pc_state();
+    if (!s.terminal) return;
+    pc_present();
+    s.ticks = pc_ticks();
+    s.terminal = false;
+    if (pc_front.close) pc_front.close();
+    pc_front = PcFrontHooks{};
 }
 
 void pc_idle_wait() {

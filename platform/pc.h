@@ -58,6 +58,9 @@ uint16_t pc_int11();
 // Keyboard BIOS: 00h waits for a key and returns it in AX; 01h returns the next
 // code in AX without taking it (0 when none); 02h shift flags (always 0).
 void pc_int16(PcRegs* r);
+// Whether the key taken last from the keyboard buffer was a character of a
+// paste rather than typed: a paste is text for a field, never a command.
+bool pc_key_was_pasted();
 
 // DOS, function in AH:
 //  02h character out (DL; 7 rings the bell, others go to the screen at the cursor)
@@ -166,6 +169,9 @@ uint16_t pc_cell(int row, int col);
 void pc_type_key(uint16_t code);
 // Types each character of text as its US-layout key code.
 void pc_type_text(const char* text);
+// The printable characters of text as a terminal's paste delivers them
+// (control characters give no key).
+void pc_type_pasted(const char* text);
 // The key arrives during the idle_turns-th idle turn (pc_idle_wait, or a
 // headless blocking read) from now; 0 types it at once. With an idle hook
 // called once per turn, the hook has run idle_turns times when the key is seen.
@@ -236,8 +242,10 @@ void pc_set_multitasker(uint16_t shadow_seg);
 // colours and installs the mouse driver when it reports the mouse. Returns
 // false when standard input or output is not a terminal (a line on standard
 // error, naming program, or the name the program was started by when null,
-// has said so).
-bool pc_start_terminal(const char* program = nullptr);
+// has said so). With guard_small, input that arrives while the terminal is
+// too small to show the screen is dropped, and Ctrl-C then ends the program
+// (term_guard_small).
+bool pc_start_terminal(const char* program = nullptr, bool guard_small = false);
 
 // What the front end found out about the terminal.
 struct PcTerminalInfo {
@@ -248,7 +256,8 @@ struct PcTerminalInfo {
 };
 // False when no terminal is attached (headless).
 bool pc_terminal_info(PcTerminalInfo* info);
-// Shows the last frame and gives the terminal back.
+// Shows the last frame and gives the terminal back, so that what is printed
+// next stays on the terminal's own screen. Nothing when headless.
 void pc_stop_terminal();
 // Shows the screen now (terminal mode; nothing headless).
 void pc_present();

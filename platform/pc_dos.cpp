@@ -118,6 +118,7 @@ void pc_type_text(const char* text) {
 }
 
 void pc_input_key(uint16_t code) { pc_key_push(code); }
+void pc_input_pasted(uint16_t code) { pc_key_push(code, true); }
 
 void pc_int16(PcRegs* r) {
     uint16_t code = 0;

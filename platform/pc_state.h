@@ -54,7 +54,9 @@ struct PcState {
     uint8_t cur_start = 6, cur_end = 7;
 
     uint16_t keys[PC_KEY_BUFFER];
+    bool key_pasted[PC_KEY_BUFFER];  // the key beside it came in a paste
     int key_head = 0, key_count = 0;
+    bool last_key_pasted = false;    // of the key taken last
     int dos_pending_scan = -1;  // second byte of an extended key for DOS 07h
     PcScheduled scheduled[PC_SCHEDULED];
     int scheduled_count = 0;
@@ -100,7 +102,9 @@ extern PcFrontHooks pc_front;
 int pc_rows();                       // rows shown: from the row byte, else 25
 long long pc_monotonic_ns();
 int pc_ms_to_next_tick();            // terminal: time until the next tick is due
-void pc_key_push(uint16_t code);
+// A pasted key that finds the buffer full is dropped without the beep: a
+// long paste would ring on and on.
+void pc_key_push(uint16_t code, bool pasted = false);
 bool pc_key_pop(uint16_t* code);
 bool pc_key_peek(uint16_t* code);
 void pc_mouse_apply(int row, int col, int buttons);  // absolute position + buttons

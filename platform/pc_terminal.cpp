@@ -18,9 +18,10 @@ void ring_terminal_bell() {
 
 }  // namespace
 
-bool pc_start_terminal(const char* program) {
+bool pc_start_terminal(const char* program, bool guard_small) {
     TermCaps& caps = opened_caps;
     if (!term_open(&caps, program)) return false;
+    if (guard_small) term_guard_small();
     PcState& s = pc_state();
     if (caps.colors < 8) pc_set_video_mode(7);
     if (caps.mouse) pc_mouse_install();
@@ -41,14 +42,4 @@ bool pc_terminal_info(PcTerminalInfo* info) {
     info->utf8 = opened_caps.utf8;
     info->locale = opened_caps.locale.c_str();
     return true;
-}
-
-void pc_stop_terminal() {
-    PcState& s = pc_state();
-    if (!s.terminal) return;
-    pc_present();
-    s.ticks = pc_ticks();
-    s.terminal = false;
-    if (pc_front.close) pc_front.close();
-    pc_front = PcFrontHooks{};
 }

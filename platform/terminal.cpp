@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <langinfo.h>
 
 #include "platform/terminal_internal.h"
@@ -25,8 +26,10 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
 // Keyboard: xterm modifyOtherKeys level 1, kitty's "disambiguate" flag, and
 // xterm's "meta sends Esc" (1036; saved and put back as the user had it), so
 // that Alt-letter arrives as Esc and the letter rather than as an 8-bit byte.
-constexpr const char* kKeyboardOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
-constexpr const char* kKeyboardOff = "\x1b[>4m\x1b[<u\x1b[?1036r";
+// Bracketed paste (2004): a paste arrives marked, so its text cannot act as
+// keys.
+constexpr const char* kKeyboardOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u\x1b[?2004h";
+constexpr const char* kKeyboardOff = "\x1b[?2004l\x1b[>4m\x1b[<u\x1b[?1036r";
 
 // Everything a signal handler needs, prepared beforehand: it may only write
 // these bytes and reset the modes (both async-signal-safe).
@@ -104,9 +107,16 @@ void wake_up() {
 }
 
 // Stopped from outside: give the terminal back while stopped, take it again
-// on SIGCONT and let the next wait redraw everything.
+// on SIGCONT and let the next wait redraw everything. A stop that cannot
+// happen keeps the terminal as it is: handed back for that moment, it would
+// echo keys and let a Ctrl-C kill the program.
 void on_stop_signal(int sig) {
     int saved_errno = errno;
+    pid_t parent = getppid();
+    if (!term_stop_takes_effect(getpgid(parent), getsid(parent), getpgrp(), getsid(0))) {
+        errno = saved_errno;
+        return;
+    }
     bool was_armed = restore_armed != 0;
     restore_now();
     signal(sig, SIG_DFL);
@@ -129,6 +139,15 @@ void on_winch(int) {
 
 void at_exit_restore() { term_close(); }
 
+// An uncaught exception (out of memory, say) prints its message after the
+// terminal is back, where it stays to be read.
+std::terminate_handler earlier_terminate = nullptr;
+void on_terminate() {
+    term_close();
+    if (earlier_terminate) earlier_terminate();
+    std::abort();
+}
+
 void install_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
@@ -150,6 +169,7 @@ void install_handlers() {
     sigaction(SIGWINCH, &sa, nullptr);
     catch_stop();
     std::atexit(at_exit_restore);
+    earlier_terminate = std::set_terminate(on_terminate);
 }
 
 // The environment's character set locale: its name (empty when not
@@ -203,6 +223,13 @@ bool mouse_wanted(const char* t) {
 bool in_ssh_session() { return env_set("SSH_CONNECTION") || env_set("SSH_TTY"); }
 
 }  // namespace
+
+bool term_stop_takes_effect(pid_t parent_pgid, pid_t parent_sid, pid_t own_pgid, pid_t own_sid) {
+    if (parent_pgid < 0 || parent_sid < 0 || own_pgid < 0 || own_sid < 0) return true;
+    return parent_pgid != own_pgid && parent_sid == own_sid;
+}
+
+void term_guard_small() { term.guard_small = true; }
 
 bool term_open(TermCaps* caps, const char* program) {
     if (term.open) {

@@ -133,10 +133,11 @@ void draw_notice() {
     std::snprintf(size_line, sizeof size_line, "now %dx%d.", term.cols, term.rows);
     char need_line[64];
     std::snprintf(need_line, sizeof need_line, "Needs %dx%d,", term.frame_cols, term.frame_rows);
-    const char* lines[] = {"Terminal too small.", need_line, size_line, "Please enlarge it."};
+    const char* lines[] = {"Terminal too small.", need_line, size_line, "Please enlarge it.",
+                           term.guard_small ? "Ctrl-C quits without saving." : nullptr};
     int row = 0;
     for (const char* l : lines) {
-        if (row >= term.rows) break;
+        if (row >= term.rows || l == nullptr) break;
         term.out += term_cup(row++, 0);
         term.out.append(l, std::min(std::strlen(l), static_cast<size_t>(std::max(term.cols, 0))));
     }

@@ -6,16 +6,30 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/keycodes.h"
 #include "platform/terminal_internal.h"
 
 namespace {
+
+// Ctrl-C while the screen cannot be seen: the program ends as an interrupt
+// ends it (terminal put back, status 130), saving nothing.
+void interrupt_unseen() {
+    raise(SIGINT);
+}
 
 bool deliver(bool timed_out) {
     bool any = false;
     KeyEvent ev;
     while (keydec_next(&term.dec, &ev, timed_out)) {
         any = true;
-        if (ev.kind == KEYEV_KEY)
+        // Under the "too small" notice nothing may act unseen.
+        if (term.guard_small && term.notice_shown) {
+            if (ev.kind == KEYEV_KEY && !ev.pasted && ev.code == KEY_CTRL_C) interrupt_unseen();
+            continue;
+        }
+        if (ev.kind == KEYEV_KEY && ev.pasted)
+            pc_input_pasted(ev.code);
+        else if (ev.kind == KEYEV_KEY)
             pc_input_key(ev.code);
         else
             pc_input_mouse(ev.row, ev.col, ev.buttons, ev.motion);
@@ -30,8 +44,11 @@ bool term_poll(int timeout_ms) {
     long long deadline = term_now_ms() + std::max(timeout_ms, 0);
     for (;;) {
         long long now = term_now_ms();
-        bool give_up = keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc.ms;
-        if (give_up && term.dec.len > 0)
+        // Under the notice a lone Esc is decided (and dropped) at once,
+        // rather than once the screen may be back.
+        bool unseen = term.guard_small && term.notice_shown;
+        bool give_up = keydec_pending(&term.dec) && (unseen || now - term.pending_since_ms >= term.esc.ms);
+        if (give_up && !unseen && term.dec.len > 0)
             escwait_gave_up(&term.esc, term.dec.buf, term.dec.len, term.pending_since_ms);
         if (deliver(give_up)) return true;
         bool pending = keydec_pending(&term.dec);
@@ -45,12 +62,16 @@ bool term_poll(int timeout_ms) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (r > 0 && (fds[1].revents & POLLIN)) {
+        // Input first: what was typed before a resize is taken at the old
+        // size, so keys typed under the "too small" notice never act once
+        // the screen is back.
+        bool input = r > 0 && fds[0].revents && keydec_room(&term.dec) > 0;
+        if (!input && r > 0 && (fds[1].revents & POLLIN)) {
             term_woken = 1;  // the pipe says so; drain it whatever the flag said
             term_take_wakeup();
             term_redraw_all();  // resized, or continued after a stop
         }
-        if (r > 0 && fds[0].revents && keydec_room(&term.dec) > 0) {
+        if (input) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(keydec_room(&term.dec)));
             if (n > 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct TermState {
 
     int rows = 0, cols = 0;      // size of the terminal
     bool notice_shown = false;   // the "too small" notice is up
+    bool guard_small = false;    // input under the notice is dropped (term_guard_small)
 
     // Last frame handed to term_present, and what the terminal shows now.
     std::vector<uint16_t> frame;
@@ -60,6 +62,12 @@ constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 extern TermState term;
 // Set by the SIGWINCH and SIGCONT handlers (which also write to wake_pipe).
 extern volatile sig_atomic_t term_woken;
+
+// Whether a stop signal really stops the program: not when its process
+// group is orphaned (the kernel then discards it), which is so when the
+// parent is in the same group or outside the session. An id that could not be
+// found (-1) counts as stopping, as before.
+bool term_stop_takes_effect(pid_t parent_pgid, pid_t parent_sid, pid_t own_pgid, pid_t own_sid);
 
 // terminal_caps.cpp: the terminfo side.
 bool term_load_strings(const char* prog);  // false after one line on stderr

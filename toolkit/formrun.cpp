@@ -503,6 +503,7 @@ void form_run() {
                 continue;
             }
         } else {
+            tk.field_waits = 1;
             key = key_get();
             // 0 only tells that a hot key ran while a menu waits.
             if (key == 0) continue;

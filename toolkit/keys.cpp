@@ -52,6 +52,10 @@ bool menu_waits_with_pointer() {
 bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 
 uint16_t key_get() {
+    // Taken at once, so that a question a hot key opens meanwhile (its own
+    // key_get) does not count as the field.
+    bool field_waits = tk.field_waits != 0;
+    tk.field_waits = 0;
     if (tk.key_queue) return deliver_queued();
     if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
         mouse_move_to(MOUSE_KEYS_CENTRE_ROW, MOUSE_KEYS_CENTRE_COL);
@@ -59,6 +63,7 @@ uint16_t key_get() {
     }
     for (;;) {
         uint16_t key = 0;
+        bool pasted = false;
         if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
             tk.key_source = KEY_FROM_MOUSE;
             for (;;) {
@@ -66,6 +71,7 @@ uint16_t key_get() {
                 if (tk.idle_hook) tk.idle_hook();
                 if (key_waiting()) {
                     key = read_keyboard();
+                    pasted = pc_key_was_pasted();
                     tk.key_source = KEY_FROM_KEYBOARD;
                     break;
                 }
@@ -80,7 +86,14 @@ uint16_t key_get() {
                 pc_idle_wait();
             }
             key = read_keyboard();
+            pasted = pc_key_was_pasted();
             tk.key_source = KEY_FROM_KEYBOARD;
+        }
+        // Pasted text is typed into a waiting field and goes nowhere else:
+        // no hot key, menu letter or answer comes from a paste.
+        if (pasted) {
+            if (field_waits) return key;
+            continue;
         }
 
         if (HotKeyRec* h = find_binding(key)) {

@@ -34,7 +34,9 @@ constexpr int16_t MOUSE_KEYS_CENTRE_COL = 40;
 // The next key: queued keys first (undispatched), then mouse-made keys or the
 // keyboard with the idle hook running while nothing is there; hot keys and
 // menu accelerators run their handlers here. Returns 0 after a handler when
-// a menu or pick list waits with the mouse pointer on.
+// a menu or pick list waits with the mouse pointer on. Characters of a paste
+// are returned only when the caller set tk.field_waits (a field takes them as
+// typed); otherwise they are dropped.
 uint16_t key_get();
 
 // True when a typed key waits in the keyboard buffer (the queue aside).

@@ -53,6 +53,8 @@ struct ToolkitState {
     HotKeyRec* hot_keys = nullptr;
     Handler idle_hook = nullptr;
     int16_t key_source = 0;
+    // Set by the form loop right before its key_get: pasted text may land.
+    uint8_t field_waits = 0;
 
     // Menu records (toolkit/menurecs.h).
     MenuRec* menu_root = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/pc.h"
 #include "toolkit/borders.h"
 
 namespace {
@@ -378,6 +379,8 @@ const char* tk_error_message() {
 
 void tk_fatal(int16_t code) {
     if (code == 0) return;
+    // On the terminal's own screen, where it stays to be read.
+    pc_stop_terminal();
     std::printf("\n%s\n", tk_error_message());
     std::fflush(stdout);
     std::exit(1);

@@ -3,6 +3,8 @@
 // 80 characters through a new start and through quillet.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <unistd.h>
 
 #include <ostream>
@@ -195,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "A*~z"}),
     [](const ::testing::TestParamInfo<MaskCase>& i) { return std::string(i.param.name); });
 
-// The Clear Screen pick list always starts on "YES"; Esc asks before
-// quitting instead of cancelling.
+// The Clear Screen pick list starts on "NO" when that is the setting, else
+// on "YES", so that Enter alone changes nothing it can keep.
 struct PickCase {
     const char* name;
     const char* before;               // the seventh line read
@@ -219,7 +221,9 @@ TEST_P(QuilcfgPick, StoresTheChoice) {
     ASSERT_TRUE(wait_text("This applies to the ANSI file only.")) << tmux_capture(pane);
 
     // The Clear Screen window, rows 18 to 22, columns 16 to 64,
-    // and the pick list, rows 11 to 14, columns 22 to 26, the bar on "YES".
+    // and the pick list, rows 11 to 14, columns 22 to 26, the bar on the
+    // entry it starts on.
+    int bar = strcasecmp(p.before, "NO") == 0 ? 13 : 12;
     expect_texts({{18, 32, "\u2524 Clear Screen \u251C"},
                   {19, 17, "           Clear the screen before "},
                   {20, 17, "          displaying The ANSI file?"},
@@ -231,8 +235,8 @@ TEST_P(QuilcfgPick, StoresTheChoice) {
                   {19, 17, 63, 0x1F, "Clear Screen text"},
                   {23, 18, 66, 0x07, "Clear Screen shadow"},
                   {11, 22, 26, 0x19, "pick border"},
-                  {12, 23, 25, 0x71, "pick bar"},
-                  {13, 23, 25, 0x1B, "pick entry"},
+                  {bar, 23, 25, 0x71, "pick bar"},
+                  {25 - bar, 23, 25, 0x1B, "pick entry"},
                   {12, 27, 28, 0x07, "pick shadow"},
                   {15, 24, 28, 0x07, "pick shadow"}});
 
@@ -246,7 +250,10 @@ TEST_P(QuilcfgPick, StoresTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, QuilcfgPick,
-    ::testing::Values(PickCase{"EnterTakesYesWhateverWasThere", "NO", {"Enter"}, "YES"},
+    ::testing::Values(PickCase{"EnterKeepsNo", "NO", {"Enter"}, "NO"},
+                      PickCase{"EnterKeepsNoInAnyCase", "no", {"Enter"}, "NO"},
+                      PickCase{"UpAndEnterTakesYesOverNo", "NO", {"Up", "Enter"}, "YES"},
+                      PickCase{"EnterTakesYesOverAnythingElse", "N", {"Enter"}, "YES"},
                       PickCase{"DownAndEnterTakesNo", "YES", {"Down", "Enter"}, "NO"},
                       PickCase{"LetterFindsNo", "YES", {"n", "Enter"}, "NO"},
                       PickCase{"EndThenHomeTakesYes", "", {"End", "Home", "Enter"}, "YES"}),

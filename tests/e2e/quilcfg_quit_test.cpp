@@ -19,6 +19,7 @@
 namespace {
 
 const std::string kQuestion = "Quit QUILCFG, are you sure?";
+const std::string kUnsaved = "Settings changed and not written.";
 
 class QuilcfgQuit : public QuilcfgSession {
 public:
@@ -208,6 +209,11 @@ TEST_P(QuilcfgLeave, RestoresTheTerminalAndWritesNothing) {
         ASSERT_TRUE(wait_text(kQuestion)) << tmux_capture(pane);
     }
     keys(w.answer);
+    if (!w.in_dialog) {
+        // The accepted value is unsaved: N leaves it unwritten.
+        ASSERT_TRUE(wait_text(kUnsaved)) << tmux_capture(pane);
+        keys({"n"});
+    }
     expect_pane_restored(0);
     EXPECT_EQ(read_file(cfg_path()), kSettings);
 }
@@ -358,6 +364,11 @@ TEST_P(QuilcfgWriteError, ShowsTheBoxAndKeepsTheValues) {
     }
     }
     keys({"q"});
+    if (w.how == DIRECTORY_REMOVED) {
+        // Never written: Quit asks, and N leaves.
+        ASSERT_TRUE(wait_text(kUnsaved)) << tmux_capture(pane);
+        keys({"n"});
+    }
     expect_pane_restored(0);
 }
 

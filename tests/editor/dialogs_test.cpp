@@ -2,6 +2,8 @@
 // each checked by what it shows and by the file "Write Info" then writes.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -153,7 +155,8 @@ void PrintTo(const PickCase& c, std::ostream* os) { *os << c.what; }
 
 class ClearScreen : public EditorTest, public ::testing::WithParamInterface<PickCase> {};
 
-TEST_P(ClearScreen, StartsOnYesWhateverWasStored) {
+// The bar starts on NO when that is stored (any letter case), else on YES.
+TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     const PickCase& c = GetParam();
     std::vector<std::string> lines = example_lines();
     lines[6] = c.stored;
@@ -178,10 +181,11 @@ TEST_P(ClearScreen, StartsOnYesWhateverWasStored) {
     // The pick window, one column wider than its longest entry each side.
     EXPECT_EQ(s.at(11, 22), 0x19DA);
     EXPECT_EQ(s.at(14, 26), 0x19D9);
+    bool on_no = strcasecmp(c.stored, "NO") == 0;
     EXPECT_EQ(s.text(12, 23, 3), "YES");
-    EXPECT_EQ(s.attr(12, 23), 0x71);
+    EXPECT_EQ(s.attr(12, 23), on_no ? 0x1B : 0x71);
     EXPECT_EQ(s.text(13, 23, 3), "NO ");
-    EXPECT_EQ(s.attr(13, 23), 0x1B);
+    EXPECT_EQ(s.attr(13, 23), on_no ? 0x71 : 0x1B);
     EXPECT_EQ(s.attr(12, 27), 0x07);
 
     lines[6] = c.expected;
@@ -190,7 +194,10 @@ TEST_P(ClearScreen, StartsOnYesWhateverWasStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, ClearScreen,
-    ::testing::Values(PickCase{"enter takes yes over no", "NO", {KEY_ENTER}, false, "YES"},
+    ::testing::Values(PickCase{"enter keeps no", "NO", {KEY_ENTER}, false, "NO"},
+                      PickCase{"enter keeps no in any case", "No", {KEY_ENTER}, false, "NO"},
+                      PickCase{"up enter takes yes over no", "NO", {KEY_UP, KEY_ENTER}, false, "YES"},
+                      PickCase{"enter takes yes over anything else", "N", {KEY_ENTER}, false, "YES"},
                       PickCase{"down enter", "YES", {KEY_DOWN, KEY_ENTER}, false, "NO"},
                       PickCase{"end enter", "", {KEY_END, KEY_ENTER}, false, "NO"},
                       PickCase{"letter y", "NO", {KEY_DOWN, key_char('y'), KEY_ENTER}, false, "YES"},

@@ -75,7 +75,7 @@ TEST_F(Save, WriteThatFailsHalfWayLeavesTheOldFile) {
     text(long_value);
     key(KEY_ENTER);
     int box = key(key_char('w')) + 1;
-    keys({KEY_ENTER, key_char('q')});
+    keys({KEY_ENTER, key_char('q'), key_char('n')});  // N: leave the edit unwritten
 
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -106,7 +106,7 @@ TEST_F(Save, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     text(std::string(80, 'L'));
     key(KEY_ENTER);
     int box = key(key_char('w')) + 1;
-    keys({KEY_ENTER, key_char('q')});
+    keys({KEY_ENTER, key_char('q'), key_char('n')});  // N: leave the edit unwritten
 
     pid_t child = fork();
     ASSERT_NE(child, -1);

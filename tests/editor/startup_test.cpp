@@ -187,17 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(Startup, QuitItemEndsAtOnceWithoutSaving) {
+// With an edit unsaved, Quit asks first; N ends without saving.
+TEST_F(Startup, QuitItemAnsweredNEndsWithoutSaving) {
     std::string original = cfg_lines(example_lines());
     put_file("QUILLET.CFG", original);
     key(key_char('s'));
     keys({KEY_CTRL_U});
     text("Somebody Else");
     key(KEY_ENTER);
-    int quit = key(key_char('q'));
-    key(key_char('y'));  // would answer a confirmation, were there one
+    key(key_char('q'));
+    int answer = key(key_char('n'));
+    key(key_char('y'));  // would answer another question, were there one
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(seen().rbegin()->first, quit - 1);
+    EXPECT_EQ(seen().rbegin()->first, answer - 1);
     EXPECT_EQ(file("QUILLET.CFG"), original);
     // Edited in memory (padded to the field's 80 positions), never written.
     Settings kept = editor_values();

@@ -97,8 +97,9 @@ TEST_F(Storm, RandomKeysAndMouseIntoTheWholeEditor) {
         if (mouse) pc_mouse_install();
 
         Snap before = snap_now();
-        // At most 256 events wait at once: the storm, then enough Esc and
-        // Y pairs to end the run from wherever it stands.
+        // At most 256 events wait at once: the storm, then enough Esc, Y
+        // and N (leave unsaved changes unwritten) to end the run from
+        // wherever it stands.
         for (int i = 0; i < 230; ++i) {
             turn += rand_below(3);
             if (mouse && rand_below(4) == 0)
@@ -109,6 +110,7 @@ TEST_F(Storm, RandomKeysAndMouseIntoTheWholeEditor) {
         for (int i = 0; i < 4; ++i) {
             key(KEY_ESC);
             key(key_char('y'));
+            key(key_char('n'));
         }
 
         ASSERT_EQ(run(), 0);

@@ -582,3 +582,71 @@ TEST(KeyDecode, AsciiCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a stretch of input gives: keys as "K" + code, pasted characters as
+// "P" + character, each split of the bytes into two reads alike.
+struct PasteCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> events;
+};
+
+std::string describe(const KeyEvent& e) {
+    if (e.kind != KEYEV_KEY) return "mouse";
+    if (e.pasted) return std::string("P") + static_cast<char>(e.code & 0xFF);
+    std::ostringstream os;
+    os << "K" << std::hex << e.code;
+    return os.str();
+}
+
+std::string hexkey(uint16_t code) {
+    std::ostringstream os;
+    os << "K" << std::hex << code;
+    return os.str();
+}
+
+TEST(KeyDecode, BracketedPasteIsTextNeverKeys) {
+    const PasteCase cases[] = {
+        {"line end and letters", "\x1b[200~a.ans\rq\nw\x1b[201~",
+         {"Pa", "P.", "Pa", "Pn", "Ps", "Pq", "Pw"}},
+        {"Esc, Tab and DEL act as nothing", "\x1b[200~x\x1b\t\x7f\x03y\x1b[201~", {"Px", "Py"}},
+        {"keys after the paste are keys again", "\x1b[200~q\x1b[201~q\r",
+         {"Pq", hexkey(key_char('q')), hexkey(KEY_ENTER)}},
+        {"a key sequence inside is text", "\x1b[200~\x1b[A\x1b[201~\x1b[A", {"P[", "PA", hexkey(KEY_UP)}},
+        {"code page 437 letters from UTF-8", "\x1b[200~\xc3\xa9\x1b[201~", {"P\x82"}},
+        {"an empty paste", "\x1b[200~\x1b[201~x", {hexkey(key_char('x'))}},
+    };
+    for (const PasteCase& c : cases) {
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            KeyDecoder d;
+            keydec_init(&d, 0x7F);
+            std::vector<std::string> got;
+            // Once the paste has begun, a pause (the input quiet) after the
+            // first read still gives no keys; the start marker itself comes
+            // in one breath, as terminals send it.
+            bool quiet = cut >= 6 && cut < c.bytes.find("\x1b[201~") + 6;
+            for (const KeyEvent& e : decode(&d, c.bytes.substr(0, cut), quiet)) got.push_back(describe(e));
+            for (const KeyEvent& e : decode(&d, c.bytes.substr(cut))) got.push_back(describe(e));
+            EXPECT_EQ(got, c.events) << c.what << ", split at " << cut;
+            EXPECT_FALSE(keydec_pending(&d)) << c.what;
+        }
+    }
+}
+
+// Half an end marker waits for the rest however long it takes: it is
+// nothing time can decide, so the caller need not wake for it.
+TEST(KeyDecode, PasteEndMarkerWaitsForItsRest) {
+    KeyDecoder d;
+    keydec_init(&d, 0x7F);
+    EXPECT_EQ(decode(&d, "\x1b[200~ab\x1b[20").size(), 2u);
+    EXPECT_FALSE(keydec_pending(&d));
+    EXPECT_TRUE(decode(&d, "", true).empty());
+    std::vector<KeyEvent> rest = decode(&d, "1~q");
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_FALSE(rest[0].pasted);
+    EXPECT_EQ(rest[0].code, key_char('q'));
+}
+
+}  // namespace

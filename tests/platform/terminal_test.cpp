@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/terminal_internal.h"
+#include "tests/support/pty_run.h"
 
 namespace {
 
@@ -27,67 +31,6 @@ void mark() {
 }
 
 std::vector<uint16_t> blank_frame() { return std::vector<uint16_t>(25 * 80, 0x0720); }
-
-struct PtyRun {
-    std::string out;     // everything the child sent to the terminal
-    int status = -1;     // wait status
-    struct termios after {};  // the terminal's modes once the child is gone
-};
-
-// Runs body in a child whose standard input, output and error are a fresh
-// pseudo-terminal of cols x rows.
-PtyRun run_on_pty(void (*body)(), int cols = 80, int rows = 25,
-                  const char* term_name = "xterm-256color") {
-    PtyRun r;
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    grantpt(master);
-    unlockpt(master);
-    std::string name = ptsname(master);
-    struct winsize ws {};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master, TIOCSWINSZ, &ws);
-    int keep = open(name.c_str(), O_RDWR | O_NOCTTY);  // holds the modes for reading later
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        int s = open(name.c_str(), O_RDWR);
-        dup2(s, 0);
-        dup2(s, 1);
-        dup2(s, 2);
-        close(master);
-        close(keep);
-        setenv("TERM", term_name, 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        body();
-        _exit(99);  // the body decides how it ends
-    }
-    char buf[4096];
-    for (;;) {
-        struct pollfd p {master, POLLIN, 0};
-        int ready = poll(&p, 1, 50);
-        if (ready > 0) {
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) {
-                r.out.append(buf, static_cast<size_t>(n));
-                continue;
-            }
-        }
-        if (waitpid(pid, &r.status, WNOHANG) == pid) break;
-    }
-    while (true) {  // what is still buffered
-        struct pollfd p {master, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) break;
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        r.out.append(buf, static_cast<size_t>(n));
-    }
-    tcgetattr(keep, &r.after);
-    close(keep);
-    close(master);
-    return r;
-}
 
 size_t count(const std::string& s, const std::string& what) {
     size_t n = 0;
@@ -101,7 +44,7 @@ void expect_restored(const PtyRun& r) {
     const std::string& o = r.out;
     size_t on = o.rfind("\x1b[?1000h");
     ASSERT_NE(on, std::string::npos);
-    for (const char* off : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l",
+    for (const char* off : {"\x1b[?2004l", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l",
                             "\x1b[>4m", "\x1b[<u", "\x1b[?1036r", "\x1b[?25h", "\x1b[?1l"}) {
         size_t at = o.rfind(off);
         EXPECT_NE(at, std::string::npos) << off;
@@ -128,7 +71,8 @@ TEST(Terminal, OpenTurnsEverythingOn) {
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     const std::string& o = r.out;
     for (const char* on : {"\x1b[?1049h", "\x1b[?1h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h",
-                           "\x1b[?1006h", "\x1b[>4;1m", "\x1b[>1u", "\x1b[?1036s\x1b[?1036h", "\x1b[?25l"})
+                           "\x1b[?1006h", "\x1b[>4;1m", "\x1b[>1u", "\x1b[?1036s\x1b[?1036h", "\x1b[?25l",
+                           "\x1b[?2004h"})
         EXPECT_NE(o.find(on), std::string::npos) << on;
     expect_restored(r);
 }
@@ -472,6 +416,66 @@ TEST(Terminal, NotATerminalSaysSoOnce) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(count(text, "\n"), 1u) << text;
     EXPECT_EQ(text.back(), '\n');
+}
+
+// A stop signal for a process group that no shell controls (the child here
+// leads a session of its own) is discarded by the kernel: the terminal must
+// stay the program's, raw, rather than be handed back for that moment.
+TEST(Terminal, StopThatCannotStopKeepsTheTerminal) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        term_flush();
+        ssize_t w = write(STDOUT_FILENO, "<stop>", 6);
+        raise(SIGTSTP);
+        w = write(STDOUT_FILENO, "</stop>", 7);
+        (void)w;
+        struct termios now {};
+        tcgetattr(STDIN_FILENO, &now);
+        bool raw = !(now.c_lflag & (ICANON | ECHO | ISIG));
+        term_close();
+        _exit(raw ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << "3: the modes were not raw after the stop";
+    size_t from = r.out.find("<stop>"), to = r.out.find("</stop>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(r.out.substr(from, to - from), "<stop>") << "the terminal was handed back and taken again";
+    expect_restored(r);
+}
+
+TEST(Terminal, StopTakesEffectOnlyWhenAShellOfTheSessionWaits) {
+    struct Case {
+        const char* what;
+        pid_t parent_pgid, parent_sid, own_pgid, own_sid;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"job-control shell of the same session", 100, 100, 200, 100, true},
+        {"parent in the same group (sh -c without job control)", 200, 100, 200, 100, false},
+        {"parent outside the session (terminal emulator, sshd)", 50, 50, 200, 200, false},
+        {"parent's group not found", -1, 100, 200, 100, true},
+        {"parent's session not found", 100, -1, 200, 100, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(term_stop_takes_effect(c.parent_pgid, c.parent_sid, c.own_pgid, c.own_sid), c.stops)
+            << c.what;
+}
+
+// Out of memory, or any uncaught exception: its message comes after the
+// terminal is put back, on the screen the sysop sees afterwards.
+TEST(Terminal, UncaughtExceptionMessageComesAfterTheRestore) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        // Uncaught: the test framework around this child must not catch it.
+        static void (*volatile thrower)() = [] { throw std::bad_alloc(); };
+        [] () noexcept { thrower(); }();
+    });
+    size_t leave = r.out.rfind("\x1b[?1049l");
+    size_t message = r.out.rfind("bad_alloc");
+    ASSERT_NE(leave, std::string::npos);
+    ASSERT_NE(message, std::string::npos) << r.out;
+    EXPECT_GT(message, leave);
 }
 
 }  // namespace

@@ -384,3 +384,43 @@ TEST_F(Keys, WaitAnyDropsEarlierKeysAndIgnoresMovement) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t asked_inside = 0;
+// A question a hot key opens over the field: its own key_get.
+void ask_inside() { asked_inside = key_get(); }
+
+// Pasted characters go to a field waiting right there and nowhere else: no
+// hot key, accelerator or question takes them, with or without the mouse.
+TEST_F(Keys, PastedTextReachesOnlyAWaitingField) {
+    for (bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse keys" : "keyboard");
+        TearDown();
+        SetUp();
+        if (mouse) mouse_keys_on();
+        calls_1 = 0;
+        key_hotkey_set(key_char('q'), handler_1, 0);
+        pc_type_pasted("q");
+        pc_type_key(key_char('x'));
+        EXPECT_EQ(key_get(), key_char('x'));  // no field: the paste is dropped
+        pc_type_pasted("q\r");
+        tk.field_waits = 1;
+        EXPECT_EQ(key_get(), key_char('q'));
+        EXPECT_EQ(calls_1, 0);
+        // A question opened by a hot key over the field gets no paste.
+        key_hotkey_set(KEY_F2, ask_inside, 0);
+        pc_type_key(KEY_F2);
+        pc_type_pasted("n");
+        pc_type_key(key_char('y'));
+        pc_type_key(key_char('z'));
+        tk.field_waits = 1;
+        EXPECT_EQ(key_get(), key_char('z'));
+        EXPECT_EQ(asked_inside, key_char('y'));
+        EXPECT_EQ(tk.field_waits, 0);
+        key_hotkey_set(key_char('q'), nullptr, 0);
+        key_hotkey_set(KEY_F2, nullptr, 0);
+    }
+}
+
+}  // namespace

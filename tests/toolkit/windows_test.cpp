@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/support/pty_run.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/video.h"
@@ -468,6 +469,23 @@ TEST_F(Windows, FatalStopPrintsMessageAndExitsOne) {
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(read_file(path), "\nMemory allocation error\n");
     std::remove(path);
+}
+
+// In a terminal the message comes after the terminal is given back: printed
+// inside the alternate screen, the restore would erase it unread.
+TEST_F(Windows, FatalStopInATerminalPrintsAfterTheRestore) {
+    PtyRun r = run_on_pty([] {
+        if (!pc_start_terminal()) _exit(2);
+        tk.tk_error = TKERR_NO_MEMORY;
+        tk_fatal(1);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    size_t leave = r.out.rfind("\x1b[?1049l");
+    size_t message = r.out.rfind("Memory allocation error");
+    ASSERT_NE(leave, std::string::npos) << r.out;
+    ASSERT_NE(message, std::string::npos) << r.out;
+    EXPECT_GT(message, leave);
 }
 
 TEST_F(Windows, ExplodeThatCannotOpenStopsTheProgram) {
