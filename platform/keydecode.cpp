@@ -501,8 +501,9 @@ int decode_pasted(KeyDecoder* d, KeyEvent* ev) {
     if (end != 0) return end < 0 ? 0 : end;
     unsigned char b = d->buf[0];
     int used = 1;
+    // Pasted text is never read as Alt keys.
     if (b >= 0x80)
-        used = decode_utf8(d->buf, d->len, ev);
+        used = decode_utf8(d->buf, d->len, false, ev);
     else if (b >= 0x20 && b < 0x7F)
         set_key(ev, keydec_ascii_code(b));
     ev->pasted = ev->kind == KEYEV_KEY;
