@@ -33,10 +33,7 @@ struct Report {
     RunStep failed = STEP_NONE;     // the first step a run would fail at
     std::vector<std::string> problems;  // told after the values, one a line
     std::string tag_path;           // the tag line file as the settings name it
-    std::string bulletin_target[2]; // where each bulletin would land, for comparing
-    bool bulletin_exists[2] = {};
-    dev_t bulletin_dev[2] = {};
-    ino_t bulletin_ino[2] = {};
+    std::string bulletin_file[2];   // which file each bulletin would be, for comparing
 };
 
 // Prints one line of the report, its control bytes made visible.
@@ -171,6 +168,20 @@ void show_text_value(Report* rep, const char* label, int line, const char* value
     }
 }
 
+// Which file a bulletin would be: the file itself where there is one, else
+// its name in its directory, however the path spells either.
+std::string file_identity(const TextWritePlan& plan, const std::string& path) {
+    auto id = [](dev_t dev, ino_t ino) { return std::to_string(dev) + ":" + std::to_string(ino); };
+    if (plan.exists) return id(plan.dev, plan.ino);
+    std::string target = plan.target.empty() ? path : plan.target;
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    dev_t dev;
+    ino_t ino;
+    if (!text_file_id(dir.c_str(), &dev, &ino)) return std::string();
+    return id(dev, ino) + "/" + target.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
 void check_bulletin(Report* rep, int which, const char* label, int line, const char* path, const char* what,
                     RunStep step) {
     std::string full = resolved(path);
@@ -188,10 +199,7 @@ void check_bulletin(Report* rep, int which, const char* label, int line, const c
         problem(rep, full, std::string("cannot be written: ") + std::strerror(plan.error), step);
         return;
     }
-    rep->bulletin_target[which] = plan.target.empty() ? full : resolved(plan.target);
-    rep->bulletin_exists[which] = plan.exists;
-    rep->bulletin_dev[which] = plan.dev;
-    rep->bulletin_ino[which] = plan.ino;
+    rep->bulletin_file[which] = file_identity(plan, path);
     if (plan.way == TEXT_WRITE_IN_PLACE) {
         say(rep, format("%-16s%s (can be written in place: %s)", label, full.c_str(), plan.in_place_why));
     } else {
@@ -210,10 +218,7 @@ void check_bulletin(Report* rep, int which, const char* label, int line, const c
 // Both bulletins in one file: the plain one, written second, replaces the
 // ANSI one.
 void check_bulletins_apart(Report* rep, const std::string& ansi, const std::string& plain) {
-    bool same = rep->bulletin_exists[0] && rep->bulletin_exists[1]
-                    ? rep->bulletin_dev[0] == rep->bulletin_dev[1] && rep->bulletin_ino[0] == rep->bulletin_ino[1]
-                    : !rep->bulletin_target[0].empty() && rep->bulletin_target[0] == rep->bulletin_target[1];
-    if (!same) return;
+    if (rep->bulletin_file[0].empty() || rep->bulletin_file[0] != rep->bulletin_file[1]) return;
     warning(rep, resolved(plain),
             "is the same file as the ANSI bulletin " + resolved(ansi) +
                 ": the plain bulletin, written second, replaces the ANSI one");

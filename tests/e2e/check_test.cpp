@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -268,8 +269,177 @@ INSTANTIATE_TEST_SUITE_P(
                       put(d, "work/tags.txt", "");
                   },
                   "work", nullptr, false, kHere,
-                  {"warning: {D}/work/tags.txt: holds no tag lines: the frame will be empty", kGoodRun}, 0}),
+                  {"warning: {D}/work/tags.txt: holds no tag lines: the frame will be empty", kGoodRun}, 0},
+        CheckCase{"ReadOnlyBulletinInAWritableDirectory",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      put(d, "work/b.ans", "old");
+                      ::chmod((d / "work/b.ans").c_str(), 0444);
+                  },
+                  "work", nullptr, true, kHere,
+                  {"error: {D}/work/b.ans: cannot be written: Permission denied", kWriteFails}, 1},
+        CheckCase{"ReadOnlyBulletinWithASecondHardLink",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      put(d, "work/b.ans", "old");
+                      ::chmod((d / "work/b.ans").c_str(), 0444);
+                      ::link((d / "work/b.ans").c_str(), (d / "work/b.ans.old").c_str());
+                  },
+                  "work", nullptr, true, kHere,
+                  {"error: {D}/work/b.ans: cannot be written: Permission denied", kWriteFails}, 1},
+        CheckCase{"DanglingLinkWithAnAbsoluteTargetInAReadOnlyDirectory",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      ::mkdir((d / "work/ro").c_str(), 0555);
+                      ::symlink((d / "work/ro/new.ans").c_str(), (d / "work/b.ans").c_str());
+                  },
+                  "work", nullptr, true, kHere,
+                  {"error: {D}/work/b.ans: cannot be written: Permission denied", kWriteFails}, 1},
+        CheckCase{"DanglingLinkWithAnAbsoluteTarget",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      ::symlink((d / "work/adir/new.ans").c_str(), (d / "work/b.ans").c_str());
+                  },
+                  "work", nullptr, false, kHere, {kGoodRun}, 0},
+        CheckCase{"BulletinIsTheSettingsFileThroughALink",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      ::symlink("QUILLET.CFG", (d / "work/b.ans").c_str());
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/b.ans: is the settings file {D}/work/QUILLET.CFG: a run refuses to write the "
+                   "ANSI bulletin over it",
+                   kWriteFails},
+                  1},
+        CheckCase{"BulletinIsTheTagLineFileByAHardLink",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      put(d, "work/tags.txt", "one\r\n");
+                      ::link((d / "work/tags.txt").c_str(), (d / "work/b.txt").c_str());
+                  },
+                  "work", nullptr, false, kHere,
+                  {"error: {D}/work/b.txt: is the tag line file {D}/work/tags.txt: a run refuses to write the "
+                   "plain bulletin over it",
+                   kWriteFails},
+                  1},
+        CheckCase{"BothBulletinsInOneFile",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", settings("The Inkwell BBS", "b.ans", "./b.ans", "tags.txt"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/./b.ans: is the same file as the ANSI bulletin {D}/work/b.ans: the plain "
+                   "bulletin, written second, replaces the ANSI one",
+                   kGoodRun},
+                  0}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
+// --check and a run agree, as root and as an ordinary user, on set-ups where
+// whether the bulletin can be written turns on who runs it and how it would
+// be written.
+struct AgreeCase {
+    const char* name;
+    std::function<void(const ScratchDir&)> lay_out;   // the ANSI bulletin is work/b.ans
+};
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckAgrees : public ::testing::TestWithParam<std::tuple<AgreeCase, bool>> {};
+
+TEST_P(CheckAgrees, WithTheRunThatFollows) {
+    const AgreeCase& c = std::get<0>(GetParam());
+    bool as_nobody = std::get<1>(GetParam());
+    if (as_nobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (as_nobody && !have_program("setpriv")) GTEST_SKIP() << "no setpriv";
+    ScratchDir d;
+    ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((d / "work").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((d / "work").c_str(), 0777), 0);
+    put(d, "work/QUILLET.CFG", kGood);
+    put(d, "work/tags.txt", "one\r\n");
+    c.lay_out(d);
+    RunOptions o;
+    o.cwd = d / "work";
+    o.unset_env.push_back("QUILLET");
+    std::vector<std::string> argv;
+    if (as_nobody) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    argv.push_back(QUILLET_BIN);
+    RunResult check = run_bounded(60, [&] { auto a = argv; a.push_back("--check"); return a; }(), o);
+    RunResult run = run_bounded(60, argv, o);
+    ASSERT_TRUE(check.status == 0 || check.status == 1) << check.out << check.err;
+    EXPECT_EQ(check.status == 0, run.err.empty()) << "--check said:\n" << check.out << "the run said: " << run.err;
+}
+
+void board_file(const ScratchDir& d, const char* name, mode_t mode) {
+    put(d, name, "old");
+    ::chmod((d / name).c_str(), mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetUps, CheckAgrees,
+    ::testing::Combine(
+        ::testing::Values(
+            AgreeCase{"ReadOnlyFile", [](const ScratchDir& d) { board_file(d, "work/b.ans", 0444); }},
+            AgreeCase{"ReadOnlyFileWithASecondHardLink",
+                      [](const ScratchDir& d) {
+                          board_file(d, "work/b.ans", 0444);
+                          ::link((d / "work/b.ans").c_str(), (d / "work/b.ans.old").c_str());
+                      }},
+            AgreeCase{"AnyoneMayWriteItInAReadOnlyDirectory",
+                      [](const ScratchDir& d) {
+                          ::mkdir((d / "work/ro").c_str(), 0755);
+                          board_file(d, "work/ro/b.ans", 0666);
+                          ::chmod((d / "work/ro").c_str(), 0555);
+                          ::symlink("ro/b.ans", (d / "work/b.ans").c_str());
+                      }},
+            AgreeCase{"OwnerOnlyFileInADirectoryAnyoneMayWrite",
+                      [](const ScratchDir& d) { board_file(d, "work/b.ans", 0644); }},
+            AgreeCase{"DanglingLinkIntoAReadOnlyDirectory",
+                      [](const ScratchDir& d) {
+                          ::mkdir((d / "work/ro").c_str(), 0555);
+                          ::symlink((d / "work/ro/new.ans").c_str(), (d / "work/b.ans").c_str());
+                      }},
+            AgreeCase{"DanglingLinkIntoAWritableDirectory",
+                      [](const ScratchDir& d) {
+                          ::mkdir((d / "work/rw").c_str(), 0777);
+                          ::chmod((d / "work/rw").c_str(), 0777);
+                          ::symlink("rw/new.ans", (d / "work/b.ans").c_str());
+                      }},
+            AgreeCase{"PipeWithoutAReader",
+                      [](const ScratchDir& d) { ::mkfifo((d / "work/b.ans").c_str(), 0666); }},
+            AgreeCase{"TheSettingsFileItself",
+                      [](const ScratchDir& d) { ::symlink("QUILLET.CFG", (d / "work/b.ans").c_str()); }}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<AgreeCase, bool>>& i) {
+        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "AsNobody" : "AsMe");
+    });
+
+// Settings are shown as they are, but no byte of them may act on the
+// terminal: a name can hold a title-setting or screen-clearing sequence.
+TEST(CheckReport, ControlBytesAreShownNotSent) {
+    ScratchDir d;
+    put(d, "QUILLET.CFG",
+        dos("\x1b]0;pwned\x07" "Ada\x1b[2J\nThe\x7f Inkwell\nCall again!\nb\x1b[5m.ans\nb.txt\ntags.txt\nYES\n"));
+    put(d, "tags.txt", "one\r\n");
+    RunOptions o;
+    o.cwd = d.path;
+    o.unset_env.push_back("QUILLET");
+    RunResult r = run_bounded(60, {QUILLET_BIN, "--check"}, o);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (char ch : r.out) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        ASSERT_TRUE((u >= 0x20 && u != 0x7F) || u == '\n') << "byte " << int(u) << " in:\n" << r.out;
+    }
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "Sysop name:     ^[]0;pwned^GAda^[[2J");
+    EXPECT_EQ(lines[2], "Header line:    The^? Inkwell");
+    EXPECT_EQ(lines[4], "ANSI bulletin:  " + (d / "b^[[5m.ans") + " (can be written)");
+}
 
 TEST(CheckReport, ShowsEveryValueAndThePathsAsTheyResolve) {
     ScratchDir d;

@@ -2,6 +2,7 @@
 // counting and fetching tag lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <algorithm>
@@ -163,6 +164,38 @@ TEST_F(TagFiles, MoreThan32767PiecesAreCountedAndReached) {
     EXPECT_EQ(gen_count_lines(p.c_str()), 40000);
     EXPECT_EQ(str(gen_fetch_line(p.c_str(), 40000)), "line 40000");
     EXPECT_EQ(str(gen_fetch_line(p.c_str(), 33000)), "line 33000");
+}
+
+// Past 1 MiB the count notes where lines start, and the fetch resumes from
+// the nearest note: the pieces just before and after each note must still be
+// the right ones. Some lines are two pieces long, so lines and pieces differ.
+TEST_F(TagFiles, FetchResumedFromTheCountsNotesDrawsTheRightPiece) {
+    std::string text;
+    std::vector<std::string> pieces;   // as fetched, by number from 1
+    std::vector<size_t> starts;        // each piece's first byte in the file
+    for (int i = 1; text.size() < (3u << 20) + 4096; ++i) {
+        std::string line = "line " + std::to_string(i);
+        if (i % 5 == 0) line += std::string(120 - line.size(), 'w');
+        starts.push_back(text.size());
+        if (line.size() + 1 <= 79) {
+            pieces.push_back(line);
+        } else {
+            pieces.push_back(line.substr(0, 79));
+            starts.push_back(text.size() + 79);
+            pieces.push_back(line.substr(79));
+        }
+        text += line + "\r\n";
+    }
+    std::string p = put(text);
+    ASSERT_EQ(gen_count_lines(p.c_str()), static_cast<int32_t>(pieces.size()));
+    std::vector<size_t> picks = {1, pieces.size()};
+    for (size_t mib = 1; mib <= 3; ++mib) {
+        size_t at = std::lower_bound(starts.begin(), starts.end(), mib << 20) - starts.begin();
+        for (size_t n = at > 6 ? at - 6 : 1; n <= at + 6 && n <= pieces.size(); ++n) picks.push_back(n);
+    }
+    for (size_t n : picks) {
+        EXPECT_EQ(str(gen_fetch_line(p.c_str(), static_cast<int32_t>(n))), pieces[n - 1]) << "piece " << n;
+    }
 }
 
 TEST_F(TagFiles, FetchSeesAFileThatChangedSinceCounting) {
