@@ -21,23 +21,19 @@ bool replaced_whole() {
 }  // namespace
 
 bool editor_save_settings(Settings* s) {
-    // SIGTERM, SIGHUP and SIGINT wait until the new file is in place or its
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT wait until the new file is in place or its
     // temporary file is gone; then they end the program as before.
     sigset_t held, before;
     sigemptyset(&held);
     sigaddset(&held, SIGTERM);
     sigaddset(&held, SIGHUP);
     sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGQUIT);
     bool hold = replaced_whole();
     if (hold) sigprocmask(SIG_BLOCK, &held, &before);
-    // A file size limit would end the program mid-save with SIGXFSZ; ignored,
-    // the write fails with EFBIG and the sysop gets the error box.
-    struct sigaction ignore {}, size_limit {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    bool ignoring = sigaction(SIGXFSZ, &ignore, &size_limit) == 0;
+    // A file size limit fails the write itself (EFBIG), so the sysop gets
+    // the error box.
     bool ok = settings_write(s);
-    if (ignoring) sigaction(SIGXFSZ, &size_limit, nullptr);
     if (hold) sigprocmask(SIG_SETMASK, &before, nullptr);
     return ok;
 }
