@@ -45,25 +45,38 @@ void close_or_fail(TextWriter* w) {
     if (!text_close_write(w)) gen_fail(GEN_WRITE_ERROR);
 }
 
-void write_bulletin(const RunRec& run, const char* path, bool clear, const Palette& p) {
-    const Settings& settings = run.settings;
+void write_bulletin(const RunRec& run, const char* path, bool ansi) {
     TextWriter w;
     open_or_fail(&w, path, run);
-    if (clear) text_printf(&w, "\x1b[2J");
-    text_printf(&w, "%s", p.start);
-    text_printf(&w, "%s %s version %s, %s\n", p.title, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
-    text_printf(&w, "%s          Sysop: %s%s\n\n", p.sysop_label, p.sysop_name, settings.sysop_name);
-    text_printf(&w, "%s %s\n", p.text, settings.header_line);
-    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_TOP));
-    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n", p.frame, gen_tag_row(run.frame_style, run.tag_line));
-    text_printf(&w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
-    text_printf(&w, "%s %s\n\n", p.frame, gen_frame_line(run.frame_style, FRAME_BOTTOM));
-    text_printf(&w, "%s %s%s\n", p.text, settings.footer_line, p.end);
+    gen_compose_bulletin(run, ansi, &w);
     close_or_fail(&w);
 }
 
 }  // namespace
+
+void gen_compose_bulletin(const RunRec& run, bool ansi, TextWriter* w) {
+    const Settings& settings = run.settings;
+    const Palette& p = ansi ? kAnsi : kPlain;
+    Settings trimmed = settings;
+    if (ansi && gen_wants_clear_screen(&trimmed)) text_printf(w, "\x1b[2J");
+    text_printf(w, "%s", p.start);
+    text_printf(w, "%s %s version %s, %s\n", p.title, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
+    text_printf(w, "%s          Sysop: %s%s\n\n", p.sysop_label, p.sysop_name, settings.sysop_name);
+    text_printf(w, "%s %s\n", p.text, settings.header_line);
+    text_printf(w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_TOP));
+    text_printf(w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
+    text_printf(w, "%s %s\n", p.frame, gen_tag_row(run.frame_style, run.tag_line));
+    text_printf(w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));
+    text_printf(w, "%s %s\n\n", p.frame, gen_frame_line(run.frame_style, FRAME_BOTTOM));
+    text_printf(w, "%s %s%s\n", p.text, settings.footer_line, p.end);
+}
+
+std::string gen_bulletin_bytes(const RunRec& run, bool ansi) {
+    // A writer never opened only gathers the text.
+    TextWriter w;
+    gen_compose_bulletin(run, ansi, &w);
+    return w.text;
+}
 
 bool gen_wants_clear_screen(Settings* settings) {
     char* value = text_rtrim(settings->clear_screen);
@@ -74,10 +87,10 @@ bool gen_wants_clear_screen(Settings* settings) {
 }
 
 void gen_write_ansi(RunRec* run) {
-    bool clear = gen_wants_clear_screen(&run->settings);
-    write_bulletin(*run, text_rtrim(run->settings.ansi_file), clear, kAnsi);
+    gen_wants_clear_screen(&run->settings);
+    write_bulletin(*run, text_rtrim(run->settings.ansi_file), true);
 }
 
 void gen_write_plain(RunRec* run) {
-    write_bulletin(*run, text_rtrim(run->settings.ascii_file), false, kPlain);
+    write_bulletin(*run, text_rtrim(run->settings.ascii_file), false);
 }

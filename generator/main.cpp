@@ -1,17 +1,18 @@
 // quillet: writes today's bulletins. Says nothing unless something goes
-// wrong. Three arguments mean something on their own; any other command line
+// wrong. Four arguments mean something on their own; any other command line
 // is ignored, as a board's event may pass one.
 #include <cstdio>
 #include <cstring>
 
 #include "generator/bulletin.h"
 #include "generator/check.h"
+#include "generator/preview.h"
 #include "generator/run.h"
 
 namespace {
 
 void print_help() {
-    std::fputs("Usage: quillet [--check | --help | --version]\n"
+    std::fputs("Usage: quillet [--check | --preview | --help | --version]\n"
                "Writes the bulletin board's bulletins, an ANSI one and a plain one, as the\n"
                "settings file QUILLET.CFG says, with a tag line drawn at random. Run it in\n"
                "the board's directory; it prints nothing when all is well.\n"
@@ -19,6 +20,9 @@ void print_help() {
                "  --check    tell what a run would do and what would fail or look wrong,\n"
                "             writing nothing; exit status 0 when a run would succeed, 1 when\n"
                "             it would fail\n"
+               "  --preview  show the ANSI bulletin a run would write now, in the terminal's\n"
+               "             character set, writing nothing; exit status 1 when a run\n"
+               "             would stop before writing\n"
                "  --help     show this help\n"
                "  --version  show the version\n"
                "\n"
@@ -31,6 +35,7 @@ void print_help() {
 int main(int argc, char** argv) {
     if (argc == 2) {
         if (std::strcmp(argv[1], "--check") == 0) return gen_check(stdout);
+        if (std::strcmp(argv[1], "--preview") == 0) return gen_preview(stdout, stderr);
         if (std::strcmp(argv[1], "--help") == 0) {
             print_help();
             return 0;

@@ -60,26 +60,28 @@ uint64_t skip_from_start(TextReader* r, uint64_t count) {
     return done + text_skip_pieces(r, GEN_PIECE_MAX, count - done);
 }
 
-}  // namespace
-
-void gen_fail(const char* message) {
-    std::fputs(message, stderr);
-    std::exit(0);
-}
-
-int32_t gen_count_lines(const char* path) {
+// False when the file cannot be opened.
+bool count_lines(const char* path, int32_t* count) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) gen_fail(GEN_TAGS_OPEN_ERROR);
+    if (!text_open_read(r, path)) {
+        delete r;
+        return false;
+    }
     remember_file(r->fd);
     uint64_t n = text_count_pieces(r, GEN_PIECE_MAX, &counted.marks);
     text_close(r);
     delete r;
-    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    *count = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    return true;
 }
 
-const char* gen_fetch_line(const char* path, int32_t n) {
+// Null when the file cannot be opened.
+const char* fetch_line(const char* path, int32_t n) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) gen_fail("Cannot open tag line file.\n\a");
+    if (!text_open_read(r, path)) {
+        delete r;
+        return nullptr;
+    }
     uint64_t before = n > 1 ? static_cast<uint64_t>(n - 1) : 0;
     uint64_t skipped = skip_from_start(r, before);
     bool got = skipped == before && text_read_piece(r, fetch_buf, GEN_PIECE_MAX) > 0;
@@ -95,6 +97,20 @@ const char* gen_fetch_line(const char* path, int32_t n) {
     size_t len = std::strlen(fetch_buf);
     if (len > 0 && fetch_buf[len - 1] == '\n') fetch_buf[len - 1] = '\0';
     return fetch_buf;
+}
+
+}  // namespace
+
+int32_t gen_count_lines(const char* path) {
+    int32_t n = 0;
+    if (!count_lines(path, &n)) gen_fail(GEN_TAGS_OPEN_ERROR);
+    return n;
+}
+
+const char* gen_fetch_line(const char* path, int32_t n) {
+    const char* line = fetch_line(path, n);
+    if (line == nullptr) gen_fail(GEN_TAGS_FETCH_ERROR);
+    return line;
 }
 
 int32_t gen_pick_line(int32_t n, int16_t r, uint32_t now) {
@@ -119,23 +135,38 @@ const char* gen_input_overwritten(const TextWritePlan& plan, const char* setting
 
 int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
 
-void gen_run() {
-    RunRec run;
-    Settings& settings = run.settings;
-    run.settings_path = settings_find();
-    settings_read(run.settings_path.c_str(), &settings);
+void gen_fail(const char* message) {
+    std::fputs(message, stderr);
+    std::exit(0);
+}
 
-    std::time_t now = std::time(nullptr);
+const char* gen_prepare(RunRec* run, const std::time_t* at) {
+    Settings& settings = run->settings;
+    // A run's fetch past the end keeps what the buffer held, which is
+    // nothing at its start; a preview must not show an earlier draw's line.
+    fetch_buf[0] = '\0';
+    std::time_t now = at != nullptr ? *at : std::time(nullptr);
     rng_seed(static_cast<uint16_t>(now));
     int16_t r1 = rng_next();
     text_rtrim(settings.tag_line_path);
-    int32_t count = gen_count_lines(settings.tag_line_path);
+    int32_t count = 0;
+    if (!count_lines(settings.tag_line_path, &count)) return GEN_TAGS_OPEN_ERROR;
     int32_t pick = gen_pick_line(count, r1, static_cast<uint32_t>(now));
 
-    rng_seed(static_cast<uint16_t>(std::time(nullptr)));
-    run.frame_style = gen_pick_style(rng_next());
+    rng_seed(static_cast<uint16_t>(at != nullptr ? *at : std::time(nullptr)));
+    run->frame_style = gen_pick_style(rng_next());
 
-    std::strcpy(run.tag_line, gen_fetch_line(settings.tag_line_path, pick));
+    const char* line = fetch_line(settings.tag_line_path, pick);
+    if (line == nullptr) return GEN_TAGS_FETCH_ERROR;
+    std::strcpy(run->tag_line, line);
+    return nullptr;
+}
+
+void gen_run() {
+    RunRec run;
+    run.settings_path = settings_find();
+    settings_read(run.settings_path.c_str(), &run.settings);
+    if (const char* message = gen_prepare(&run, nullptr)) gen_fail(message);
     gen_write_ansi(&run);
     gen_write_plain(&run);
     std::exit(0);

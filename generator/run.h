@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "settings/settings.h"
@@ -23,6 +24,12 @@ constexpr int GEN_PIECE_MAX = 79;
 
 // The whole run; ends the program with status 0, also after every failure.
 [[noreturn]] void gen_run();
+
+// A run's steps after reading the settings and before writing: counts the
+// tag lines, makes both draws and fetches the tag line into run. The clock
+// is read before each draw, as a run reads it; with `at`, both draws take
+// that second instead. Returns null, or the message the run stops with.
+const char* gen_prepare(RunRec* run, const std::time_t* at);
 
 // The number of line pieces in the tag line file. Reports "Cannot open the tag
 // line file." and ends the program when it cannot be opened.
@@ -45,8 +52,10 @@ int16_t gen_pick_style(int16_t r);
 // bulletin's write plan would overwrite: its path, or null when neither.
 const char* gen_input_overwritten(const TextWritePlan& plan, const char* settings_path, const char* tag_path);
 
-// What a run says when the tag line file cannot be opened for counting.
+// What a run says when the tag line file cannot be opened for counting, and
+// when it cannot be opened again to fetch the line.
 constexpr const char* GEN_TAGS_OPEN_ERROR = "Cannot open the tag line file.\n\a";
+constexpr const char* GEN_TAGS_FETCH_ERROR = "Cannot open tag line file.\n\a";
 
 // Writes the message (which ends with a newline and a bell) to standard error
 // and ends the program with status 0, the status of every run.

@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+
 namespace {
 
 // What the PC shows for each code. 0 is a blank, 0xFF a no-break space.
@@ -115,4 +119,18 @@ char cp437_ascii(uint8_t c) {
     if (c == 0x7F) return kAsciiLow[32];
     if (c < 0x20) return kAsciiLow[c];
     return kAsciiHigh[c - 0x80];
+}
+
+bool cp437_locale_utf8(std::string* name) {
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string keep = old ? old : "C";
+    bool utf8 = false;
+    if (name) name->clear();
+    if (const char* found = std::setlocale(LC_CTYPE, "")) {
+        if (name) *name = found;
+        const char* cs = nl_langinfo(CODESET);
+        utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, keep.c_str());
+    return utf8;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Unicode code point the PC shows for code c. Code 0 shows as a blank.
 char32_t cp437_to_unicode(uint8_t c);
@@ -26,3 +27,8 @@ char cp437_acs(uint8_t c);
 // A printable ASCII character (0x20-0x7E) that stands in for c: c itself for
 // ASCII, lines as - | + =, accented letters without their accent.
 char cp437_ascii(uint8_t c);
+
+// Whether the environment's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8, and
+// its name in `name` when given (empty when it is not installed). Asked
+// without changing the program's own locale.
+bool cp437_locale_utf8(std::string* name = nullptr);

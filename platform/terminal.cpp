@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <langinfo.h>
 
+#include "platform/cp437.h"
 #include "platform/terminal_internal.h"
 
 TermState term;
@@ -175,18 +174,7 @@ void install_handlers() {
 // The environment's character set locale: its name (empty when not
 // installed) and whether it is UTF-8. Asked without changing the program's
 // own locale.
-void probe_locale(TermCaps* c) {
-    const char* old = std::setlocale(LC_CTYPE, nullptr);
-    std::string keep = old ? old : "C";
-    c->utf8 = false;
-    c->locale.clear();
-    if (const char* name = std::setlocale(LC_CTYPE, "")) {
-        c->locale = name;
-        const char* cs = nl_langinfo(CODESET);
-        c->utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
-    }
-    std::setlocale(LC_CTYPE, keep.c_str());
-}
+void probe_locale(TermCaps* c) { c->utf8 = cp437_locale_utf8(&c->locale); }
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);

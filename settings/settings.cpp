@@ -66,15 +66,22 @@ std::string settings_find(SettingsSource* source) {
 }
 
 void settings_read(const char* path, Settings* s) {
+    if (!settings_try_read(path, s)) {
+        std::fputs(SETTINGS_READ_ERROR, stderr);
+        std::exit(0);
+    }
+}
+
+bool settings_try_read(const char* path, Settings* s) {
     TextReader* r = new TextReader;
     if (!text_open_read(r, path)) {
         delete r;
-        std::fputs(SETTINGS_READ_ERROR, stderr);
-        std::exit(0);
+        return false;
     }
     read_lines(r, s, false);
     text_close(r);
     delete r;
+    return true;
 }
 
 void settings_load(const char* path, Settings* s) {

@@ -40,6 +40,8 @@ int file_readable(const char* path);
 // cannot be opened it reports "Error reading the config file." and ends the
 // program with status 0.
 void settings_read(const char* path, Settings* s);
+// The same reader, silent: false when the file cannot be opened.
+bool settings_try_read(const char* path, Settings* s);
 
 // The editor's reader: the same, but silent when the file cannot be opened
 // (the values stay empty) and at most nine characters of the seventh line.

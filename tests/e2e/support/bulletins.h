@@ -39,7 +39,7 @@ inline RunOptions quillet_run_options(const std::string& dir, int timeout_ms = 6
 
 inline RunResult quillet_under(const std::vector<std::string>& prefix, const std::string& dir,
                                const std::string& when, std::vector<std::string> env = {},
-                               int timeout_ms = 60000) {
+                               int timeout_ms = 60000, const std::vector<std::string>& args = {}) {
     RunOptions o = quillet_run_options(dir, timeout_ms, std::move(env));
     o.set_env.push_back("TZ=UTC");
     // Preloaded into quillet alone, after any prefix has changed user or
@@ -48,6 +48,7 @@ inline RunResult quillet_under(const std::vector<std::string>& prefix, const std
     for (const char* a : {"env", "LD_PRELOAD=" LIBFAKETIME}) argv.push_back(a);
     argv.push_back("FAKETIME=" + when);
     argv.push_back(QUILLET_BIN);
+    argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv, o);
 }
 
