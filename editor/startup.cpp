@@ -154,6 +154,7 @@ void editor_init() {
     video_cursor_hide();
     key_hotkey_set(KEY_ALT_X, editor_confirm_quit, 0);
     key_hotkey_set(KEY_F1, editor_info, 0);
+    key_hotkey_set(KEY_F2, editor_preview, 0);
     key_hotkey_set(KEY_ESC, editor_confirm_quit, 0);
     tk.idle_hook = editor_clock;
 }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// The PC's eight colours (black, blue, green, cyan, red, magenta, brown,
+// white) in the order of ANSI's colour numbers, and back: the same swaps.
+constexpr int PC_ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // Unicode code point the PC shows for code c. Code 0 shows as a blank.
 char32_t cp437_to_unicode(uint8_t c);
 

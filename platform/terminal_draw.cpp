@@ -12,9 +12,6 @@
 
 namespace {
 
-// PC colour order (blue, green, cyan, red, ...) to the terminal's ANSI order.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A gap of this many unchanged cells is cheaper to write again than to jump.
 constexpr int kMaxRewrite = 4;
 
@@ -34,15 +31,15 @@ void set_pen(int attr) {
         int fg = attr & 0x0F, bg = (attr >> 4) & 7;
         if (fg & 8) {
             if (term.caps.colors >= 16) {
-                o += term_color(true, 8 + kAnsi[fg & 7]);
+                o += term_color(true, 8 + PC_ANSI_COLOUR[fg & 7]);
             } else {
                 o += term.s.bold;
-                o += term_color(true, kAnsi[fg & 7]);
+                o += term_color(true, PC_ANSI_COLOUR[fg & 7]);
             }
         } else {
-            o += term_color(true, kAnsi[fg]);
+            o += term_color(true, PC_ANSI_COLOUR[fg]);
         }
-        o += term_color(false, kAnsi[bg]);
+        o += term_color(false, PC_ANSI_COLOUR[bg]);
     } else {
         // A monochrome screen knows normal, bright, underline and reverse.
         int fg = attr & 7, bg = (attr >> 4) & 7;

@@ -105,6 +105,18 @@ bool settings_write(Settings* s) {
     return text_close_write(&w);
 }
 
+void settings_as_written(const Settings& edited, Settings* read_back) {
+    *read_back = edited;
+    for (int i = 0; i < 7; ++i) {
+        char* value = text_rtrim(field(read_back, i));
+        size_t n = std::strlen(value);
+        if (n + 1 < SETTINGS_FIELD_SIZE) {
+            value[n] = '\n';
+            value[n + 1] = '\0';
+        }
+    }
+}
+
 char* text_rtrim(char* s) {
     size_t n = std::strlen(s);
     while (n > 0) {

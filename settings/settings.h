@@ -52,6 +52,10 @@ void settings_load(const char* path, Settings* s);
 // created or written; the file then keeps what it held.
 bool settings_write(Settings* s);
 
+// The values a run reads back after settings_write has written `edited`:
+// each right-trimmed and ending in the newline of its line. Writes nothing.
+void settings_as_written(const Settings& edited, Settings* read_back);
+
 // Drops trailing blanks and control characters 0x09 to 0x0D in place; bytes
 // of 0x80 and above are kept. Returns s.
 char* text_rtrim(char* s);
