@@ -5,7 +5,7 @@
 
 namespace {
 
-enum : uint8_t { TEXT, ESCAPE, CSI, OTHER };
+enum : uint8_t { TEXT, ESCAPE, CSI, OTHER, STRING, STRING_ESCAPE };
 
 constexpr uint8_t kGrey = 0x07;
 constexpr int16_t kTabWidth = 8;
@@ -36,7 +36,7 @@ void put(AnsiScreen* s, uint8_t ch) {
 void select_graphic_rendition(AnsiScreen* s) {
     if (s->param_count == 0) s->params[s->param_count++] = 0;
     uint8_t a = s->attr;
-    for (int16_t i = 0; i < s->param_count; ++i) {
+    for (int16_t i = 0; i < s->param_count && i < 16; ++i) {
         int16_t p = s->params[i];
         if (p == 0) a = kGrey;
         else if (p == 1) a |= 0x08;
@@ -90,6 +90,9 @@ void ansi_feed(AnsiScreen* s, const char* bytes, size_t n) {
                 s->state = CSI;
                 s->param_count = 0;
                 s->params[0] = 0;
+            } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+                // A string (a title, a device control), up to BEL or ESC \.
+                s->state = STRING;
             } else {
                 // A two-byte sequence, or the start of one we do not know.
                 s->state = c >= 0x20 && c < 0x30 ? OTHER : TEXT;
@@ -102,13 +105,21 @@ void ansi_feed(AnsiScreen* s, const char* bytes, size_t n) {
                 p = static_cast<int16_t>(p > 999 ? p : p * 10 + (c - '0'));
             } else if (c == ';') {
                 if (s->param_count == 0) s->param_count = 1;
-                if (s->param_count < 16) s->params[s->param_count++] = 0;
+                if (s->param_count < 17) ++s->param_count;
+                s->params[s->param_count - 1] = 0;
             } else if (c >= 0x40 && c <= 0x7E) {
                 end_sequence(s, c);
             } else if (c < 0x20 || c > 0x7E) {
                 // Not a sequence after all: dropped.
                 s->state = TEXT;
             }
+            break;
+        case STRING:
+            if (c == 0x07) s->state = TEXT;
+            else if (c == 0x1B) s->state = STRING_ESCAPE;
+            break;
+        case STRING_ESCAPE:
+            s->state = c == '\\' ? TEXT : STRING;
             break;
         default:
             // The intermediate bytes of an escape sequence, up to its final.

@@ -12,9 +12,10 @@ struct AnsiScreen {
     int16_t rows = 25, cols = 80;  // the window's interior
     int16_t row = 0, col = 0;      // where the next character goes
     uint8_t attr = 0x07;           // the PC attribute being drawn in
-    // A sequence being read: its parameters so far.
+    // A sequence being read: its parameters so far. Those past the sixteenth
+    // all land in the last slot, which is never acted on.
     uint8_t state = 0;
-    int16_t params[16] = {};
+    int16_t params[17] = {};
     int16_t param_count = 0;
 };
 
