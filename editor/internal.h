@@ -11,6 +11,9 @@ Settings* editor_settings();
 void editor_suspend_hot_keys();
 void editor_resume_hot_keys();
 
+// The F2 preview covers the whole screen: the clock must not draw over it.
+bool editor_preview_showing();
+
 // Shows the pointer again when a modal box closes: in the corner, or where
 // the key reader expects it when a field below carries on waiting, so that
 // it makes no key there.

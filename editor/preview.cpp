@@ -20,6 +20,8 @@ namespace {
 
 constexpr int16_t kRows = 25, kCols = 80;
 
+bool showing = false;
+
 // The values in memory, with what the open dialog's field holds so far.
 Settings values_being_edited() {
     Settings edited = *editor_settings();
@@ -47,6 +49,8 @@ bool show_failure(const char* message) {
 
 }  // namespace
 
+bool editor_preview_showing() { return showing; }
+
 bool editor_draw_preview(const Settings& values, std::time_t second) {
     RunRec run;
     settings_as_written(values, &run.settings);
@@ -62,13 +66,11 @@ void editor_preview() {
     // Read before the preview's window hides the dialog's form.
     Settings values = values_being_edited();
     editor_suspend_hot_keys();
-    // Nothing may draw over the preview while it waits.
-    Handler idle = tk.idle_hook;
-    tk.idle_hook = nullptr;
     if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
     if (!win_open(0, 0, kRows - 1, kCols - 1, BOX_NONE, 0x07, 0x07)) editor_exit();
     video_cursor_hide();
     std::time_t second = std::time(nullptr);
+    showing = true;
     for (;;) {
         bool box = editor_draw_preview(values, second);
         int16_t key = key_wait_any();
@@ -76,8 +78,8 @@ void editor_preview() {
         if (key != ' ') break;
         ++second;
     }
+    showing = false;
     win_close();
-    tk.idle_hook = idle;
     editor_show_pointer();
     editor_resume_hot_keys();
 }

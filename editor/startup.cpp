@@ -205,6 +205,7 @@ void editor_show_pointer() {
 }
 
 void editor_clock() {
+    if (editor_preview_showing()) return;
     // Padded to the longest time ("12:59 PM") so that a shorter one leaves
     // nothing of the last behind it.
     char text[16];
