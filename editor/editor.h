@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 #include "settings/settings.h"
 
@@ -57,10 +56,6 @@ void editor_write_info();
 // clock; Space shows the next second's draw, any other key returns. Changes
 // nothing in memory or on disk.
 void editor_preview();
-// Draws the preview of the values for the draw of `second` into the active
-// window (80x25); when a run would stop, opens a box with its message over
-// it and returns true (the caller closes the box).
-bool editor_draw_preview(const Settings& values, std::time_t second);
 
 // Writes the settings file whole or not at all; the signals that end the
 // program wait until the file is complete or abandoned.

@@ -1,6 +1,8 @@
 // What the editor's sources share besides editor.h.
 #pragma once
 
+#include <ctime>
+
 #include "settings/settings.h"
 
 // The values being edited.
@@ -10,6 +12,11 @@ Settings* editor_settings();
 // while they wait, and bring them back when they close.
 void editor_suspend_hot_keys();
 void editor_resume_hot_keys();
+
+// Draws the preview of the values for the draw of `second` into the active
+// window (80x25); when a run would stop, opens a box with its message over
+// it and returns true (the caller closes the box).
+bool editor_draw_preview(const Settings& values, std::time_t second);
 
 // The F2 preview covers the whole screen: the clock must not draw over it.
 bool editor_preview_showing();

@@ -1,5 +1,7 @@
 // F2: the ANSI bulletin as a caller's 80x25 terminal would show it, made
 // from the values being edited as a run at this second would make it.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -28,9 +30,9 @@ Settings values_being_edited() {
     const Settings& live = *editor_settings();
     if (tk.active && tk.active->form) {
         for (FieldRec* f = tk.active->form->fields; f; f = f->older) {
-            std::ptrdiff_t at = f->dest - reinterpret_cast<const char*>(&live);
-            if (at < 0 || static_cast<size_t>(at) >= sizeof live || f->work == nullptr) continue;
-            char* into = reinterpret_cast<char*>(&edited) + at;
+            auto base = reinterpret_cast<uintptr_t>(&live), dest = reinterpret_cast<uintptr_t>(f->dest);
+            if (dest < base || dest >= base + sizeof live || f->work == nullptr) continue;
+            char* into = reinterpret_cast<char*>(&edited) + (dest - base);
             std::snprintf(into, SETTINGS_FIELD_SIZE, "%s", f->work);
         }
     }
