@@ -1,5 +1,5 @@
 // quillet: writes today's bulletins. Says nothing unless something goes
-// wrong. Four arguments mean something on their own; any other command line
+// wrong. Three arguments mean something on their own; any other command line
 // is ignored, as a board's event may pass one.
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 namespace {
 
 void print_help() {
-    std::fputs("Usage: quillet [--check | --preview | --help | --version]\n"
+    std::fputs("Usage: quillet [--check | --help | --version]\n"
                "Writes the bulletin board's bulletins, an ANSI one and a plain one, as the\n"
                "settings file QUILLET.CFG says, with a tag line drawn at random. Run it in\n"
                "the board's directory; it prints nothing when all is well.\n"

@@ -100,3 +100,18 @@ TEST(QuilletPreviewFailures, RunMessageAndStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only alone is it the preview: with anything else it is a normal run.
+TEST(QuilletPreviewArguments, WithOthersItIsANormalRun) {
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", settings_text("b.ans", "b.txt", "tags.txt"));
+    write_file(d / "tags.txt", "Hi\r\n");
+    RunResult r = quillet_under({}, d.path, "2026-01-01 00:00:46", {}, 60000, {"--preview", "extra"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "Hi", true));
+}
+
+}  // namespace
