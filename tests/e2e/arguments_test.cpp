@@ -108,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The example systemd service runs quillet so that a failed run fails the
+// unit: its command line, with this build's quillet, exits 1 on a board
+// whose tag line file is missing.
+TEST(ExampleService, FailedRunFailsTheUnit) {
+    std::string unit = read_file(std::string(QUILLET_SOURCE_DIR) + "/examples/quillet.service");
+    size_t at = unit.find("\nExecStart=");
+    ASSERT_NE(at, std::string::npos);
+    std::string line = unit.substr(at + 11, unit.find('\n', at + 1) - at - 11);
+    std::vector<std::string> argv;
+    for (size_t i = 0; i < line.size();) {
+        size_t end = line.find(' ', i);
+        if (end == std::string::npos) end = line.size();
+        if (end > i) argv.push_back(line.substr(i, end - i));
+        i = end + 1;
+    }
+    ASSERT_FALSE(argv.empty());
+    argv[0] = QUILLET_BIN;
+    ScratchDir d;
+    write_file(d / "QUILLET.CFG", dos("Ada\nHead\nFoot\nb.ans\nb.txt\nmissing.txt\nYES\n"));
+    RunOptions o;
+    o.cwd = d.path;
+    o.unset_env.push_back("QUILLET");
+    RunResult r = run_bounded(60, argv, o);
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.err.rfind("Cannot open the tag line file.\n\a", 0), 0u) << r.err;
+}
+
 }  // namespace
 
 #endif
