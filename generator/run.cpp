@@ -1,5 +1,6 @@
 #include "generator/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,9 @@
 namespace {
 
 char fetch_buf[GEN_PIECE_MAX + 1];
+
+// The exit status of a failed run.
+int failure_status = 0;
 
 // Where counting found line starts, so that the fetch, which opens the file
 // again, need not read it from the beginning. Only used when the file is
@@ -62,14 +66,29 @@ uint64_t skip_from_start(TextReader* r, uint64_t count) {
 
 }  // namespace
 
-void gen_fail(const char* message) {
+void gen_fail(const char* message, const std::string& where, const std::string& reason) {
+    // The message stays first and as it always was, for whatever reads it.
     std::fputs(message, stderr);
-    std::exit(0);
+    std::fprintf(stderr, "quillet: %s: %s\n", where.c_str(), reason.c_str());
+    std::exit(failure_status);
+}
+
+std::string gen_read_failure(const char* path, int err) {
+    if (err != 0) return std::strerror(err);
+    struct stat st {};
+    if (stat(path, &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return "not a plain file (a pipe or a device)";
+}
+
+std::string gen_settings_line(const std::string& settings_path, int line) {
+    return settings_path + " line " + std::to_string(line);
 }
 
 int32_t gen_count_lines(const char* path) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) gen_fail(GEN_TAGS_OPEN_ERROR);
+    errno = 0;
+    if (!text_open_read(r, path)) gen_fail(GEN_TAGS_OPEN_ERROR, path, gen_read_failure(path, errno));
     remember_file(r->fd);
     uint64_t n = text_count_pieces(r, GEN_PIECE_MAX, &counted.marks);
     text_close(r);
@@ -79,7 +98,8 @@ int32_t gen_count_lines(const char* path) {
 
 const char* gen_fetch_line(const char* path, int32_t n) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) gen_fail("Cannot open tag line file.\n\a");
+    errno = 0;
+    if (!text_open_read(r, path)) gen_fail("Cannot open tag line file.\n\a", path, gen_read_failure(path, errno));
     uint64_t before = n > 1 ? static_cast<uint64_t>(n - 1) : 0;
     uint64_t skipped = skip_from_start(r, before);
     bool got = skipped == before && text_read_piece(r, fetch_buf, GEN_PIECE_MAX) > 0;
@@ -119,16 +139,23 @@ const char* gen_input_overwritten(const TextWritePlan& plan, const char* setting
 
 int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
 
-void gen_run() {
+void gen_run(int status_on_failure) {
+    failure_status = status_on_failure;
     RunRec run;
     Settings& settings = run.settings;
     run.settings_path = settings_find();
-    settings_read(run.settings_path.c_str(), &settings);
+    errno = 0;
+    if (!settings_read(run.settings_path.c_str(), &settings)) {
+        gen_fail(SETTINGS_READ_ERROR, run.settings_path, gen_read_failure(run.settings_path.c_str(), errno));
+    }
 
     std::time_t now = std::time(nullptr);
     rng_seed(static_cast<uint16_t>(now));
     int16_t r1 = rng_next();
     text_rtrim(settings.tag_line_path);
+    if (settings.tag_line_path[0] == '\0') {
+        gen_fail(GEN_TAGS_OPEN_ERROR, gen_settings_line(run.settings_path, 6), "no tag line file is named");
+    }
     int32_t count = gen_count_lines(settings.tag_line_path);
     int32_t pick = gen_pick_line(count, r1, static_cast<uint32_t>(now));
 

@@ -21,16 +21,18 @@ struct RunRec {
 // A line piece: what one bounded read of at most this many bytes yields.
 constexpr int GEN_PIECE_MAX = 79;
 
-// The whole run; ends the program with status 0, also after every failure.
-[[noreturn]] void gen_run();
+// The whole run; ends the program with status 0 when it succeeds and with
+// failure_status after a failure: 0 for a plain run, as boards' events rely
+// on, 1 for quillet --exit-status.
+[[noreturn]] void gen_run(int failure_status = 0);
 
 // The number of line pieces in the tag line file. Reports "Cannot open the tag
-// line file." and ends the program when it cannot be opened.
+// line file." and ends the run when it cannot be opened.
 int32_t gen_count_lines(const char* path);
 
 // The n-th piece (from 1) without its final newline, in a buffer of the
 // generator's own; past the end, what that buffer held before. Reports
-// "Cannot open tag line file." and ends the program when it cannot be opened.
+// "Cannot open tag line file." and ends the run when it cannot be opened.
 const char* gen_fetch_line(const char* path, int32_t n);
 
 // The piece to show for a file of n pieces, from the first draw r. A file of
@@ -48,6 +50,16 @@ const char* gen_input_overwritten(const TextWritePlan& plan, const char* setting
 // What a run says when the tag line file cannot be opened for counting.
 constexpr const char* GEN_TAGS_OPEN_ERROR = "Cannot open the tag line file.\n\a";
 
-// Writes the message (which ends with a newline and a bell) to standard error
-// and ends the program with status 0, the status of every run.
-[[noreturn]] void gen_fail(const char* message);
+// Ends a failed run: writes the message (which ends with a newline and a
+// bell) to standard error, then a line "quillet: WHERE: REASON" that names
+// the file (or the settings line) and the reason, and exits with the run's
+// failure status.
+[[noreturn]] void gen_fail(const char* message, const std::string& where, const std::string& reason);
+
+// Why the text file at path cannot be opened for reading, for people: err,
+// the errno left by the failed open, or what makes the file unreadable when
+// the open set none (a directory, a pipe, a device).
+std::string gen_read_failure(const char* path, int err);
+
+// Where a run names a setting of the settings file: "PATH line N".
+std::string gen_settings_line(const std::string& settings_path, int line);

@@ -39,7 +39,7 @@ inline RunOptions quillet_run_options(const std::string& dir, int timeout_ms = 6
 
 inline RunResult quillet_under(const std::vector<std::string>& prefix, const std::string& dir,
                                const std::string& when, std::vector<std::string> env = {},
-                               int timeout_ms = 60000) {
+                               int timeout_ms = 60000, const std::vector<std::string>& args = {}) {
     RunOptions o = quillet_run_options(dir, timeout_ms, std::move(env));
     o.set_env.push_back("TZ=UTC");
     // Preloaded into quillet alone, after any prefix has changed user or
@@ -48,11 +48,18 @@ inline RunResult quillet_under(const std::vector<std::string>& prefix, const std
     for (const char* a : {"env", "LD_PRELOAD=" LIBFAKETIME}) argv.push_back(a);
     argv.push_back("FAKETIME=" + when);
     argv.push_back(QUILLET_BIN);
+    argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv, o);
 }
 
 inline RunResult quillet_at(const std::string& dir, const std::string& when, std::vector<std::string> env = {}) {
     return quillet_under({}, dir, when, std::move(env));
+}
+
+// What a failed run writes to standard error: its message, the bell, and a
+// line naming the file (or the settings line) and the reason.
+inline std::string failure_text(const std::string& message, const std::string& where, const std::string& reason) {
+    return message + "\n\aquillet: " + where + ": " + reason + "\n";
 }
 
 struct Frame {
