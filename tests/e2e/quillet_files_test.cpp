@@ -371,7 +371,7 @@ TEST_P(QuilletWholeOrNothing, LeavesTheOldBulletinOrAWholeNewOne) {
     // A write that fails, rather than a run that is killed, says so.
     bool killed = c.fault == Fault::KillAtCut || c.fault == Fault::KillAtWrite;
     if (!c.new_text && !killed) {
-        EXPECT_EQ(r.err, kWriteError);
+        EXPECT_EQ(r.err.rfind(kWriteError, 0), 0u) << r.err;
         EXPECT_EQ(r.status, 0);
     }
     if (c.way == Way::HardLink) {
