@@ -123,13 +123,8 @@ std::string unreadable_reason(const std::string& path) {
     int err = errno;
     if (ok) text_close(r);
     delete r;
-    if (ok) return "";
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) err = EISDIR;
-        else return "cannot be read: not a plain file (a pipe or a device)";
-    }
-    return std::string("cannot be read: ") + std::strerror(err != 0 ? err : EINVAL);
+    // In the words of the run's own detail line.
+    return ok ? "" : "cannot be read: " + gen_read_failure(path.c_str(), err);
 }
 
 const char* source_text(SettingsSource source) {
