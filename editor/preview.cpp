@@ -39,13 +39,16 @@ Settings values_being_edited() {
     return edited;
 }
 
-// The run's message in a box over the preview; the caller closes it.
-bool show_failure(const char* message) {
-    if (!win_open(10, 14, 14, 65, BOX_DOUBLE, 0x4E, 0x4F)) return false;
-    std::string text = message;
+// The run's message and the line naming the file and reason, in a box over
+// the preview; the caller closes it.
+bool show_failure(const GenFailure& failure) {
+    if (!win_open(9, 4, 14, 75, BOX_DOUBLE, 0x4E, 0x4F)) return false;
+    std::string text = failure.message;
     while (!text.empty() && (text.back() == '\a' || text.back() == '\n')) text.pop_back();
     win_print_centered(1, 0x4F, text.c_str());
-    win_border_text("\xb5 Space: again, any other key: back \xc6", 1, 8, 0x4E);
+    std::string detail = failure.where + ": " + failure.reason;
+    win_print_at(2, 1, 0x4F, detail.c_str());
+    win_border_text("\xb5 Space: again, any other key: back \xc6", 1, 17, 0x4E);
     return true;
 }
 
@@ -55,10 +58,13 @@ bool editor_preview_showing() { return showing; }
 
 bool editor_draw_preview(const Settings& values, std::time_t second) {
     RunRec run;
+    // Where a save would put them, so that a failure names that file.
+    run.settings_path = SETTINGS_FILE_NAME;
     settings_as_written(values, &run.settings);
     AnsiScreen screen;
     ansi_start(&screen, kRows, kCols);
-    if (const char* message = gen_prepare(&run, &second)) return show_failure(message);
+    GenFailure failure;
+    if (!gen_prepare(&run, &second, &failure)) return show_failure(failure);
     std::string bytes = gen_bulletin_bytes(run, true);
     ansi_feed(&screen, bytes.data(), bytes.size());
     return false;

@@ -1,7 +1,9 @@
 #include "generator/bulletin.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "generator/frames.h"
 #include "generator/run.h"
@@ -31,23 +33,34 @@ struct Palette {
 constexpr Palette kAnsi = {kReset, kYellow, kMagenta, kRed, kGreen, kCyan, kReset};
 constexpr Palette kPlain = {"\n", "", "", "", "", "", ""};
 
+// Ends the run with the write error, naming the bulletin and why.
+[[noreturn]] void write_failed(const char* path, int err) {
+    gen_fail(GEN_WRITE_ERROR, path, std::strerror(err != 0 ? err : EIO));
+}
+
 // A bulletin never takes the place of the run's own settings or tag lines,
-// also when its path reaches them through a link.
-void open_or_fail(TextWriter* w, const char* path, const RunRec& run) {
-    if (!text_open_write(w, path)) gen_fail(GEN_WRITE_ERROR);
-    if (gen_input_overwritten(w->plan, run.settings_path.c_str(), run.settings.tag_line_path) != nullptr) {
+// also when its path reaches them through a link. `line` is its line in the
+// settings file, named when the path is empty.
+void open_or_fail(TextWriter* w, const char* path, int line, const RunRec& run) {
+    if (*path == '\0') {
+        gen_fail(GEN_WRITE_ERROR, gen_settings_line(run.settings_path, line), "no bulletin file is named");
+    }
+    if (!text_open_write(w, path)) write_failed(path, errno);
+    const char* input = gen_input_overwritten(w->plan, run.settings_path.c_str(), run.settings.tag_line_path);
+    if (input != nullptr) {
         text_abandon_write(w);
-        gen_fail(GEN_WRITE_ERROR);
+        const char* kind = input == run.settings_path ? "the settings file" : "the tag line file";
+        gen_fail(GEN_WRITE_ERROR, path, std::string("is ") + kind + " " + input + ", which a bulletin never replaces");
     }
 }
 
 void close_or_fail(TextWriter* w) {
-    if (!text_close_write(w)) gen_fail(GEN_WRITE_ERROR);
+    if (!text_close_write(w)) write_failed(w->path.c_str(), errno);
 }
 
-void write_bulletin(const RunRec& run, const char* path, bool ansi) {
+void write_bulletin(const RunRec& run, const char* path, int line, bool ansi) {
     TextWriter w;
-    open_or_fail(&w, path, run);
+    open_or_fail(&w, path, line, run);
     gen_compose_bulletin(run, ansi, &w);
     close_or_fail(&w);
 }
@@ -88,9 +101,9 @@ bool gen_wants_clear_screen(Settings* settings) {
 
 void gen_write_ansi(RunRec* run) {
     gen_wants_clear_screen(&run->settings);
-    write_bulletin(*run, text_rtrim(run->settings.ansi_file), true);
+    write_bulletin(*run, text_rtrim(run->settings.ansi_file), 4, true);
 }
 
 void gen_write_plain(RunRec* run) {
-    write_bulletin(*run, text_rtrim(run->settings.ascii_file), false);
+    write_bulletin(*run, text_rtrim(run->settings.ascii_file), 5, false);
 }

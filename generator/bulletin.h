@@ -14,8 +14,9 @@ constexpr const char* GEN_WRITE_ERROR = "Error writing the output file.\n\a";
 constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
 
 // Each creates (or empties) its file, named by the right-trimmed setting, and
-// writes the bulletin; reports "Error writing the output file." and ends the
-// program when the file cannot be created or written.
+// writes the bulletin; reports "Error writing the output file." with the
+// file and the reason, and ends the run, when the file cannot be created or
+// written.
 void gen_write_ansi(RunRec* run);
 void gen_write_plain(RunRec* run);
 

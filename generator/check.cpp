@@ -1,11 +1,12 @@
 #include "generator/check.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,13 +122,8 @@ std::string unreadable_reason(const std::string& path) {
     int err = errno;
     if (ok) text_close(r);
     delete r;
-    if (ok) return "";
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) err = EISDIR;
-        else return "cannot be read: not a plain file (a pipe or a device)";
-    }
-    return std::string("cannot be read: ") + std::strerror(err != 0 ? err : EINVAL);
+    // In the words of the run's own detail line.
+    return ok ? "" : "cannot be read: " + gen_read_failure(path.c_str(), err);
 }
 
 const char* source_text(SettingsSource source) {
@@ -276,6 +272,120 @@ void check_tag_file(Report* rep, const char* path) {
     look_at_tag_lines(rep, full, look, pieces);
 }
 
+// The settings file as written, line by line: what its reader cuts off or
+// leaves out, and values that a run takes otherwise than they look.
+void look_at_settings_lines(Report* rep, const char* path) {
+    TextReader* r = new TextReader;
+    if (!text_open_read(r, path)) {
+        delete r;
+        return;
+    }
+    std::string kept[7];   // what the reader keeps of each line, without its newline
+    int64_t length = 0;    // of the line being read
+    int line = 1;
+    auto end_line = [&] {
+        if (line <= 7 && length > SETTINGS_VALUE_CHARS) {
+            warning(rep, line_of_settings(rep, line),
+                    "has " + std::to_string(length) + " characters; only the first " +
+                        std::to_string(SETTINGS_VALUE_CHARS) + " are read, and the last " +
+                        plural(length - SETTINGS_VALUE_CHARS, "is", "are") + " cut off");
+        }
+        length = 0;
+        ++line;
+    };
+    char piece[1024];
+    size_t n;
+    while ((n = text_read_piece(r, piece, sizeof piece - 1)) > 0) {
+        bool ends = piece[n - 1] == '\n';
+        size_t text = ends ? n - 1 : n;
+        if (line <= 7 && kept[line - 1].size() < SETTINGS_VALUE_CHARS) {
+            kept[line - 1].append(piece, std::min(text, SETTINGS_VALUE_CHARS - kept[line - 1].size()));
+        }
+        length += static_cast<int64_t>(text);
+        if (ends) end_line();
+    }
+    if (length > 0) end_line();  // a last line without a newline
+    text_close(r);
+    delete r;
+
+    for (int i = 3; i < 6; ++i) {
+        const std::string& value = kept[i];
+        size_t last = value.find_last_not_of(" \t\v\f\r");
+        if (last == std::string::npos) continue;  // no path: told elsewhere
+        if (value[0] == ' ' || value[0] == '\t') {
+            warning(rep, line_of_settings(rep, i + 1),
+                    "the path \"" + value + "\" begins with a blank, which is part of the file's name");
+        }
+        if (last + 1 < value.size()) {
+            warning(rep, line_of_settings(rep, i + 1),
+                    "the path \"" + value + "\" ends with blanks, which a run ignores");
+        }
+    }
+    std::string clear = kept[6];
+    size_t last = clear.find_last_not_of(" \t\v\f\r");
+    clear.resize(last == std::string::npos ? 0 : last + 1);
+    std::string upper = clear;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!clear.empty() && upper != "YES" && upper != "NO") {
+        warning(rep, line_of_settings(rep, 7),
+                "\"" + clear + "\" is neither YES nor NO (in any letter case): the screen is not cleared");
+    }
+    int64_t after = line - 8;
+    if (after > 0) {
+        warning(rep, rep->settings_path,
+                plural(after, "line", "lines") + " after the seventh " + (after == 1 ? "is" : "are") +
+                    " ignored, and a quilcfg save drops " + (after == 1 ? "it" : "them"));
+    }
+}
+
+// Tag lines that the run's bounded reads cut into pieces of GEN_PIECE_MAX:
+// each piece is drawn on its own, so a draw can show a line's tail alone, or
+// an empty frame when the line's newline is a piece of its own.
+void look_at_split_tag_lines(Report* rep, const char* path) {
+    TextReader* r = new TextReader;
+    if (!text_open_read(r, path)) {
+        delete r;
+        return;
+    }
+    int64_t line = 1, split = 0, first = 0, first_length = 0, tails = 0, empties = 0;
+    int64_t pieces = 0, length = 0;  // of the line being read
+    char piece[GEN_PIECE_MAX + 1];
+    size_t n;
+    auto end_line = [&] {
+        if (pieces > 1 && split++ == 0) {
+            first = line;
+            first_length = length;
+        }
+        length = pieces = 0;
+        ++line;
+    };
+    while ((n = text_read_piece(r, piece, GEN_PIECE_MAX)) > 0) {
+        bool ends = piece[n - 1] == '\n';
+        if (++pieces > 1) {
+            if (n == 1 && ends) {
+                ++empties;
+            } else {
+                ++tails;
+            }
+        }
+        length += static_cast<int64_t>(ends ? n - 1 : n);
+        if (ends) end_line();
+    }
+    if (pieces > 0) end_line();
+    text_close(r);
+    delete r;
+    if (split == 0) return;
+    std::string shows = tails > 0 && empties > 0 ? "a line's tail without its start, or an empty frame"
+                        : tails > 0               ? "a line's tail without its start"
+                                                  : "an empty frame";
+    warning(rep, resolved(path),
+            plural(split, "line has", "lines have") + " " + std::to_string(GEN_PIECE_MAX) +
+                " characters or more and " + (split == 1 ? "is" : "are") + " cut into pieces of " +
+                std::to_string(GEN_PIECE_MAX) + " that a run draws on their own; " +
+                plural(tails + empties, "piece shows", "pieces show") + " " + shows + " (the first: line " +
+                std::to_string(first) + ", " + std::to_string(first_length) + " characters)");
+}
+
 }  // namespace
 
 int gen_check(FILE* out) {
@@ -291,6 +401,7 @@ int gen_check(FILE* out) {
     } else {
         Settings s;
         settings_read(path.c_str(), &s);
+        look_at_settings_lines(&rep, path.c_str());
         rep.tag_path = text_rtrim(s.tag_line_path);
         show_text_value(&rep, "Sysop name:", 1, s.sysop_name, "the sysop's name",
                         kSafeColumns - static_cast<int>(std::strlen(kSysopLabel)));
@@ -302,6 +413,7 @@ int gen_check(FILE* out) {
         check_bulletin(&rep, 1, "Plain bulletin:", 5, plain, "plain bulletin", STEP_PLAIN);
         check_bulletins_apart(&rep, ansi, plain);
         check_tag_file(&rep, s.tag_line_path);
+        look_at_split_tag_lines(&rep, s.tag_line_path);
         std::string shown = text_rtrim(s.clear_screen);
         bool clear = gen_wants_clear_screen(&s);
         say(&rep, format("%-16s%s (%s)", "Clear screen:", shown.empty() ? "(empty)" : shown.c_str(),

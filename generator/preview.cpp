@@ -3,17 +3,12 @@
 #include "generator/bulletin.h"
 #include "generator/run.h"
 #include "platform/cp437.h"
-#include "settings/settings.h"
 
 int gen_preview(FILE* out, FILE* err) {
     RunRec run;
-    run.settings_path = settings_find();
-    if (!settings_try_read(run.settings_path.c_str(), &run.settings)) {
-        std::fputs(SETTINGS_READ_ERROR, err);
-        return 1;
-    }
-    if (const char* message = gen_prepare(&run, nullptr)) {
-        std::fputs(message, err);
+    GenFailure failure;
+    if (!gen_read_settings(&run, &failure) || !gen_prepare(&run, nullptr, &failure)) {
+        gen_say_failure(failure, err);
         return 1;
     }
     std::string shown = gen_terminal_text(gen_bulletin_bytes(run, true), cp437_locale_utf8());

@@ -7,8 +7,8 @@
 
 // Prints the ANSI bulletin to out in the terminal's character set (see
 // gen_terminal_text; UTF-8 when the locale says so). Writes no file. When a
-// run would stop before writing, prints its message to err and returns 1;
-// else returns 0.
+// run would stop before writing, prints its two message lines to err and
+// returns 1; else returns 0.
 int gen_preview(FILE* out, FILE* err);
 
 // A bulletin's bytes as a terminal of the given character set shows code

@@ -1,5 +1,6 @@
 #include "generator/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,9 @@
 namespace {
 
 char fetch_buf[GEN_PIECE_MAX + 1];
+
+// The exit status of a failed run.
+int failure_status = 0;
 
 // Where counting found line starts, so that the fetch, which opens the file
 // again, need not read it from the beginning. Only used when the file is
@@ -60,10 +64,12 @@ uint64_t skip_from_start(TextReader* r, uint64_t count) {
     return done + text_skip_pieces(r, GEN_PIECE_MAX, count - done);
 }
 
-// False when the file cannot be opened.
-bool count_lines(const char* path, int32_t* count) {
+// False, with the failure, when the file cannot be opened.
+bool count_lines(const char* path, int32_t* count, GenFailure* failure) {
     TextReader* r = new TextReader;
+    errno = 0;
     if (!text_open_read(r, path)) {
+        *failure = {GEN_TAGS_OPEN_ERROR, path, gen_read_failure(path, errno)};
         delete r;
         return false;
     }
@@ -75,10 +81,12 @@ bool count_lines(const char* path, int32_t* count) {
     return true;
 }
 
-// Null when the file cannot be opened.
-const char* fetch_line(const char* path, int32_t n) {
+// Null, with the failure, when the file cannot be opened.
+const char* fetch_line(const char* path, int32_t n, GenFailure* failure) {
     TextReader* r = new TextReader;
+    errno = 0;
     if (!text_open_read(r, path)) {
+        *failure = {GEN_TAGS_FETCH_ERROR, path, gen_read_failure(path, errno)};
         delete r;
         return nullptr;
     }
@@ -101,15 +109,34 @@ const char* fetch_line(const char* path, int32_t n) {
 
 }  // namespace
 
+void gen_fail(const char* message, const std::string& where, const std::string& reason) {
+    gen_say_failure({message, where, reason}, stderr);
+    std::exit(failure_status);
+}
+
+std::string gen_read_failure(const char* path, int err) {
+    if (err != 0) return std::strerror(err);
+    struct stat st {};
+    if (stat(path, &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return "not a plain file (a pipe or a device)";
+}
+
+std::string gen_settings_line(const std::string& settings_path, int line) {
+    return settings_path + " line " + std::to_string(line);
+}
+
 int32_t gen_count_lines(const char* path) {
+    GenFailure failure;
     int32_t n = 0;
-    if (!count_lines(path, &n)) gen_fail(GEN_TAGS_OPEN_ERROR);
+    if (!count_lines(path, &n, &failure)) gen_fail(failure.message, failure.where, failure.reason);
     return n;
 }
 
 const char* gen_fetch_line(const char* path, int32_t n) {
-    const char* line = fetch_line(path, n);
-    if (line == nullptr) gen_fail(GEN_TAGS_FETCH_ERROR);
+    GenFailure failure;
+    const char* line = fetch_line(path, n, &failure);
+    if (line == nullptr) gen_fail(failure.message, failure.where, failure.reason);
     return line;
 }
 
@@ -135,12 +162,7 @@ const char* gen_input_overwritten(const TextWritePlan& plan, const char* setting
 
 int16_t gen_pick_style(int16_t r) { return static_cast<int16_t>(9 * static_cast<int32_t>(r) / 32768); }
 
-void gen_fail(const char* message) {
-    std::fputs(message, stderr);
-    std::exit(0);
-}
-
-const char* gen_prepare(RunRec* run, const std::time_t* at) {
+bool gen_prepare(RunRec* run, const std::time_t* at, GenFailure* failure) {
     Settings& settings = run->settings;
     // A run's fetch past the end keeps what the buffer held, which is
     // nothing at its start; a preview must not show an earlier draw's line.
@@ -149,24 +171,44 @@ const char* gen_prepare(RunRec* run, const std::time_t* at) {
     rng_seed(static_cast<uint16_t>(now));
     int16_t r1 = rng_next();
     text_rtrim(settings.tag_line_path);
+    if (settings.tag_line_path[0] == '\0') {
+        *failure = {GEN_TAGS_OPEN_ERROR, gen_settings_line(run->settings_path, 6), "no tag line file is named"};
+        return false;
+    }
     int32_t count = 0;
-    if (!count_lines(settings.tag_line_path, &count)) return GEN_TAGS_OPEN_ERROR;
+    if (!count_lines(settings.tag_line_path, &count, failure)) return false;
     int32_t pick = gen_pick_line(count, r1, static_cast<uint32_t>(now));
 
     rng_seed(static_cast<uint16_t>(at != nullptr ? *at : std::time(nullptr)));
     run->frame_style = gen_pick_style(rng_next());
 
-    const char* line = fetch_line(settings.tag_line_path, pick);
-    if (line == nullptr) return GEN_TAGS_FETCH_ERROR;
+    const char* line = fetch_line(settings.tag_line_path, pick, failure);
+    if (line == nullptr) return false;
     std::strcpy(run->tag_line, line);
-    return nullptr;
+    return true;
 }
 
-void gen_run() {
+bool gen_read_settings(RunRec* run, GenFailure* failure) {
+    run->settings_path = settings_find();
+    errno = 0;
+    if (settings_read(run->settings_path.c_str(), &run->settings)) return true;
+    *failure = {SETTINGS_READ_ERROR, run->settings_path, gen_read_failure(run->settings_path.c_str(), errno)};
+    return false;
+}
+
+void gen_say_failure(const GenFailure& failure, FILE* out) {
+    // The message stays first and as it always was, for whatever reads it.
+    std::fputs(failure.message, out);
+    std::fprintf(out, "quillet: %s: %s\n", failure.where.c_str(), failure.reason.c_str());
+}
+
+void gen_run(int status_on_failure) {
+    failure_status = status_on_failure;
     RunRec run;
-    run.settings_path = settings_find();
-    settings_read(run.settings_path.c_str(), &run.settings);
-    if (const char* message = gen_prepare(&run, nullptr)) gen_fail(message);
+    GenFailure failure;
+    if (!gen_read_settings(&run, &failure) || !gen_prepare(&run, nullptr, &failure)) {
+        gen_fail(failure.message, failure.where, failure.reason);
+    }
     gen_write_ansi(&run);
     gen_write_plain(&run);
     std::exit(0);

@@ -1,8 +1,8 @@
 # Sourced by the other scripts: makes sure the build and test tools are here.
 # As root it installs what is missing with apt-get; otherwise it prints the
 # command to run and stops.
-# Building the programs needs these; the package also dpkg-dev (for the
-# libraries it depends on); the tests all of them. clang and its runtime
+# Building the programs (and the example) needs these; the package also
+# dpkg-dev (for the libraries it depends on); the tests all of them. clang and its runtime
 # build the fuzz targets (libFuzzer); util-linux brings setpriv and prlimit,
 # and strace injects signals, for the tests of files; ncurses-term holds the
 # descriptions of st, kitty and rxvt-unicode; screen runs the editor under
@@ -25,12 +25,18 @@ quillet_install_deps() {
     missing=$(quillet_missing_packages "${1:-$QUILLET_PACKAGES}")
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
-        echo "Installing:$missing"
+        echo "Installing with apt-get, which can take some minutes:$missing"
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null
+        echo "Installed:$missing"
     else
         echo "Missing packages:$missing"
-        echo "Install them with:  sudo apt-get install$missing"
+        if command -v sudo >/dev/null; then
+            echo "Install them with:  sudo apt-get install$missing"
+        else
+            echo "Install them as root with:  su -c 'apt-get install$missing'"
+        fi
+        echo "(Run as root, this script installs them itself.)"
         exit 1
     fi
 }

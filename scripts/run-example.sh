@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds Quillet and runs the bulletin
+# Sets up a fresh Debian machine with what building needs (the compiler,
+# CMake, Ninja and ncurses), builds Quillet's programs and runs the bulletin
 # generator on the example in examples/, then shows the plain bulletin.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-quillet_install_deps
+quillet_install_deps "$QUILLET_BUILD_PACKAGES"
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The programs only: the tests, benchmarks and fuzz targets need more.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_TESTS=OFF >/dev/null
 cmake --build "$root/build" --target quillet
 
 run="$root/build/example"

@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -65,23 +64,17 @@ std::string settings_find(SettingsSource* source) {
     return SETTINGS_FILE_NAME;
 }
 
-void settings_read(const char* path, Settings* s) {
-    if (!settings_try_read(path, s)) {
-        std::fputs(SETTINGS_READ_ERROR, stderr);
-        std::exit(0);
-    }
-}
-
-bool settings_try_read(const char* path, Settings* s) {
+bool settings_read(const char* path, Settings* s) {
     TextReader* r = new TextReader;
-    if (!text_open_read(r, path)) {
-        delete r;
-        return false;
+    bool opened = text_open_read(r, path);
+    if (opened) {
+        read_lines(r, s, false);
+        text_close(r);
     }
-    read_lines(r, s, false);
-    text_close(r);
+    int err = errno;
     delete r;
-    return true;
+    errno = err;
+    return opened;
 }
 
 void settings_load(const char* path, Settings* s) {

@@ -36,12 +36,11 @@ std::string settings_find(SettingsSource* source = nullptr);
 // 1 when path is a regular file that can be opened for reading, else 0.
 int file_readable(const char* path);
 
-// The generator's reader: all seven lines, nothing trimmed. When the file
-// cannot be opened it reports "Error reading the config file." and ends the
-// program with status 0.
-void settings_read(const char* path, Settings* s);
-// The same reader, silent: false when the file cannot be opened.
-bool settings_try_read(const char* path, Settings* s);
+// The generator's reader: all seven lines, nothing trimmed. False when the
+// file cannot be opened, the values then untouched; errno tells why, and is
+// left as it was when the file is no plain file. The generator then stops
+// with SETTINGS_READ_ERROR.
+bool settings_read(const char* path, Settings* s);
 
 // The editor's reader: the same, but silent when the file cannot be opened
 // (the values stay empty) and at most nine characters of the seventh line.

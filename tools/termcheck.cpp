@@ -25,14 +25,15 @@ constexpr int16_t HEAD = 0x0F;
 constexpr const char* PROGRAM = QUILLET_PROGRAM;
 
 void print_help() {
-    std::printf("Usage: %s [--help]\n"
+    std::printf("Usage: %s [--help | --version]\n"
                 "Shows what this terminal makes of Quillet's screen, keys and mouse: all 256\n"
                 "characters, the colours, blinking text, the code and name of each key typed,\n"
                 "the mouse's cell and buttons, and a line with the version, TERM, the locale,\n"
                 "the terminal's size and colours. F10 ends it. Run it when a key or a\n"
                 "character looks wrong and send us what it shows.\n"
                 "\n"
-                "  --help  show this help\n"
+                "  -h, --help     show this help\n"
+                "  --version      show the version\n"
                 "\n"
                 "See %s(1).\n",
                 PROGRAM, PROGRAM);
@@ -139,16 +140,25 @@ uint16_t take_key() {
     return pc_call(pc_int16, 0x0000).ax;
 }
 
+bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
+
+bool is_help(const char* arg) { return is(arg, "--help") || is(arg, "-h"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        if (argc == 2 && is_help(argv[1])) {
             print_help();
             return 0;
         }
-        // Named: the first argument that is not a lone --help.
-        const char* wrong = std::strcmp(argv[1], "--help") == 0 ? argv[2] : argv[1];
+        if (argc == 2 && is(argv[1], "--version")) {
+            std::printf("%s version %s\n", PROGRAM, QUILLET_VERSION);
+            return 0;
+        }
+        // Named: the first argument that is not an option given alone.
+        bool option = is_help(argv[1]) || is(argv[1], "--version");
+        const char* wrong = option ? argv[2] : argv[1];
         std::fprintf(stderr, "%s: unknown argument '%s'; see %s --help\n", PROGRAM, wrong, PROGRAM);
         return 2;
     }

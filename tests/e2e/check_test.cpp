@@ -1,7 +1,6 @@
 // quillet --check on board set-ups laid out in a scratch directory: its lines
 // and exit status, that it writes and touches no file, and that its status
-// tells truly whether a normal run then succeeds. Also --help and --version,
-// and command lines that are no option at all.
+// tells truly whether a normal run then succeeds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -261,6 +260,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {"warning: {D}/work/tags.txt: 2 lines are longer than the frame's 76 characters, which is all "
                    "it shows (the first: line 2, 77 characters)",
                    "warning: {D}/work/tags.txt: 1 line holds tabs, which break the frame (the first: line 3)",
+                   "warning: {D}/work/tags.txt: 1 line has 79 characters or more and is cut into pieces of 79 "
+                   "that a run draws on their own; 2 pieces show a line's tail without its start (the first: "
+                   "line 4, 200 characters)",
+                   kGoodRun},
+                  0},
+        CheckCase{"TagLinesCutIntoPieces",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", kGood);
+                      // 79 characters leave the newline as a piece of its own;
+                      // a last line without a newline is not cut at 79.
+                      put(d, "work/tags.txt", "short\r\n" + std::string(79, 'x') + "\r\n" + std::string(100, 'y') +
+                                                  "\r\n" + std::string(79, 'z'));
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/tags.txt: 3 lines are longer than the frame's 76 characters, which is all "
+                   "it shows (the first: line 2, 79 characters)",
+                   "warning: {D}/work/tags.txt: 2 lines have 79 characters or more and are cut into pieces of 79 "
+                   "that a run draws on their own; 2 pieces show a line's tail without its start, or an empty "
+                   "frame (the first: line 2, 79 characters)",
+                   kGoodRun},
+                  0},
+        CheckCase{"ClearScreenWithALeadingBlank",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", dos("Ada\nHead\nFoot\nb.ans\nb.txt\ntags.txt\n YES\n"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/QUILLET.CFG line 7: \" YES\" is neither YES nor NO (in any letter case): "
+                   "the screen is not cleared",
+                   kGoodRun},
+                  0},
+        CheckCase{"PathsWithBlanks",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG", dos("Ada\nHead\nFoot\n b.ans\nb.txt \t\ntags.txt\nnO\n"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/QUILLET.CFG line 4: the path \" b.ans\" begins with a blank, which is part "
+                   "of the file's name",
+                   "warning: {D}/work/QUILLET.CFG line 5: the path \"b.txt ^I\" ends with blanks, which a run "
+                   "ignores",
+                   kGoodRun},
+                  0},
+        CheckCase{"LinesCutOffAndLinesAfterTheSeventh",
+                  [](const ScratchDir& d) {
+                      put(d, "work/QUILLET.CFG",
+                          dos("Ada\n" + std::string(100, 'H') + "\nFoot\nb.ans\nb.txt\ntags.txt\nYES\nmore\n\n"));
+                      put(d, "work/tags.txt", "one\r\n");
+                  },
+                  "work", nullptr, false, kHere,
+                  {"warning: {D}/work/QUILLET.CFG line 2: has 100 characters; only the first 80 are read, and the "
+                   "last 20 are cut off",
+                   "warning: {D}/work/QUILLET.CFG: 2 lines after the seventh are ignored, and a quilcfg save drops "
+                   "them",
+                   "warning: {D}/work/QUILLET.CFG line 2: the header line has 80 characters; more than 78 wrap on "
+                   "an 80-column screen",
                    kGoodRun},
                   0},
         CheckCase{"EmptyTagFile",
@@ -462,51 +517,17 @@ TEST(CheckReport, ShowsEveryValueAndThePathsAsTheyResolve) {
         "Plain bulletin: " + (d / "abs.txt") + " (can be written)",
         "Tag line file:  " + (d / "tags.txt") + " (2 lines, 3 pieces)",
         "Clear screen:   yes (the ANSI bulletin clears the caller's screen first)",
+        "warning: " + (d / "cfg/QUILLET.CFG") + " line 6: the path \"tags.txt  \" ends with blanks, which a run "
+            "ignores",
         "warning: " + (d / "tags.txt") +
             ": 1 line is longer than the frame's 76 characters, which is all it shows (the first: line 2, 100 "
             "characters)",
+        "warning: " + (d / "tags.txt") +
+            ": 1 line has 79 characters or more and is cut into pieces of 79 that a run draws on their own; 1 "
+            "piece shows a line's tail without its start (the first: line 2, 100 characters)",
         "A run would write both bulletins.",
     };
     EXPECT_EQ(lines_of(r.out), want);
-}
-
-// --help and --version leave the bulletins alone; any other command line is
-// no option and gets a normal run, as a board's event may pass one.
-TEST(CommandLine, OnlyTheThreeOptionsAreOptions) {
-    const struct {
-        std::vector<std::string> args;
-        bool writes;
-        const char* shows;
-    } cases[] = {
-        {{"--help"}, false, "Usage: quillet [--check | --help | --version]\n"},
-        {{"--version"}, false, "Quillet version 1.21, 'The Rar Ozod Odavuvara'\n"},
-        {{"--check"}, false, "Settings file:  "},
-        {{"--help", "--version"}, true, ""},
-        {{"--check", "extra"}, true, ""},
-        {{"-h"}, true, ""},
-        {{"--HELP"}, true, ""},
-        {{"/N1", "CALLER"}, true, ""},
-        {{""}, true, ""},
-    };
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& a : c.args) shown += "[" + a + "]";
-        ScratchDir d;
-        write_file(d / "QUILLET.CFG", kGood);
-        write_file(d / "tags.txt", "one\r\n");
-        write_file(d / "b.ans", "old ansi");
-        RunOptions o;
-        o.cwd = d.path;
-        o.unset_env.push_back("QUILLET");
-        std::vector<std::string> argv = {QUILLET_BIN};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        RunResult r = run_bounded(60, argv, o);
-        EXPECT_EQ(r.status, 0) << shown;
-        EXPECT_EQ(r.err, "") << shown;
-        EXPECT_EQ(r.out.rfind(c.shows, 0), 0u) << shown << r.out;
-        EXPECT_EQ(read_file(d / "b.ans") != "old ansi", c.writes) << shown;
-        EXPECT_EQ(file_exists(d / "b.txt"), c.writes) << shown;
-    }
 }
 
 }  // namespace

@@ -71,6 +71,23 @@ TEST_F(Package, UnpackedQuilletRunsOnTheExample) {
     EXPECT_EQ(run_on_example(d / "root/usr/bin/quillet", d / "root/usr/share/doc/quillet/examples", d / "board"), "");
 }
 
+// Who made it and under which licence, as LICENSE says; and all three
+// programs in the description.
+TEST_F(Package, NamesItsMakersLicenceAndPrograms) {
+    RunResult r = run_bounded(60, {"dpkg-deb", "-f", deb_, "Maintainer", "Description"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Maintainer: The Quillet developers <"), std::string::npos) << r.out;
+    for (const char* program : {"quillet ", "quilcfg ", "quillet-termcheck "}) {
+        EXPECT_NE(r.out.find(program), std::string::npos) << program << r.out;
+    }
+    ScratchDir d;
+    ASSERT_EQ(run_bounded(60, {"dpkg-deb", "-x", deb_, d / "root"}).status, 0);
+    std::string copyright = read_file(d / "root/usr/share/doc/quillet/copyright");
+    std::string licence = read_file(std::string(QUILLET_SOURCE_DIR) + "/LICENSE");
+    EXPECT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 The Quillet developers\n", 0), 0u) << licence;
+    EXPECT_NE(copyright.find(licence), std::string::npos) << copyright;
+}
+
 TEST_F(Package, LintianFindsNoErrors) {
     if (!have_program("lintian")) GTEST_SKIP() << "lintian is not installed";
     RunResult r = run_bounded(300, {"lintian", "--fail-on", "error", deb_});

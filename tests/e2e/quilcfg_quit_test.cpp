@@ -304,6 +304,10 @@ TEST_P(QuilcfgWriteError, ShowsTheBoxAndKeepsTheValues) {
     std::string found = w.how == DIRECTORY_REMOVED ? home + "/QUILLET.CFG" : cfg_path();
     if (w.how == UNWRITABLE_DIRECTORY) {
         ASSERT_EQ(chmod(cwd.c_str(), 0555), 0);
+        // An ordinary user owns the file and would write it in place.
+        if (geteuid() != 0) {
+            ASSERT_EQ(chmod(cfg_path().c_str(), 0444), 0);
+        }
     }
     if (w.how == DIRECTORY_REMOVED) {
         ASSERT_EQ(rmdir(cwd.c_str()), 0);

@@ -25,7 +25,7 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 constexpr const char* kWhen = "2026-01-01 05:02:56";   // first piece, frame style 0
 constexpr int kLimitMs = 10000;
-const std::string kWriteError = "Error writing the output file.\n\a";
+const char* const kWriteError = "Error writing the output file.";
 
 struct Owner {
     uid_t uid;
@@ -104,7 +104,7 @@ TEST(QuilletFiles, LinkPlantedInAStickyDirectoryIsNotFollowedByRoot) {
     write_file(d / "tags.txt", "tag\r\n");
 
     RunResult r = quillet_under({}, d.path, kWhen, {}, kLimitMs);
-    EXPECT_EQ(r.err, kWriteError);
+    EXPECT_EQ(r.err, failure_text(kWriteError, d / "pub/b.ans", "Permission denied"));
     EXPECT_EQ(read_file(d / "victim"), "precious");
     EXPECT_EQ(list_dir(d / "pub"), std::vector<std::string>{"b.ans"});
     EXPECT_FALSE(file_exists(d / "b.txt"));
@@ -173,6 +173,8 @@ struct WaitCase {
     const char* role;      // "settings", "tags" or "ansi"
     const char* special;   // "fifo" or a device path
     std::string message;   // empty: the run succeeds
+    const char* where;     // the file the failure names; "fifo" is the scratch directory's
+    const char* reason;
 };
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
@@ -198,19 +200,30 @@ TEST_P(QuilletWaits, NothingWaitsForever) {
     RunResult r = quillet_under({}, d.path, kWhen, {}, kLimitMs);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.message);
+    if (c.message.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        std::string where = std::string(c.where) == "fifo" ? special : c.where;
+        EXPECT_EQ(r.err, failure_text(c.message, where, c.reason));
+    }
     EXPECT_EQ(file_exists(d / "b.txt"), c.message.empty());
 }
 
+const char* const kNotPlain = "not a plain file (a pipe or a device)";
+
 INSTANTIATE_TEST_SUITE_P(
     Roles, QuilletWaits,
-    ::testing::Values(WaitCase{"SettingsFifo", "settings", "fifo", "Error reading the config file.\n\a"},
-                      WaitCase{"SettingsDevZero", "settings", "/dev/zero", "Error reading the config file.\n\a"},
-                      WaitCase{"TagsFifo", "tags", "fifo", "Cannot open the tag line file.\n\a"},
-                      WaitCase{"TagsDevZero", "tags", "/dev/zero", "Cannot open the tag line file.\n\a"},
-                      WaitCase{"BulletinFifoWithoutReader", "ansi", "fifo", kWriteError},
-                      WaitCase{"BulletinDevZero", "ansi", "/dev/zero", ""},
-                      WaitCase{"BulletinDevNull", "ansi", "/dev/null", ""}),
+    ::testing::Values(
+        // The settings file is a link to it: the current directory has no
+        // readable QUILLET.CFG, so the bare name is tried.
+        WaitCase{"SettingsFifo", "settings", "fifo", "Error reading the config file.", "QUILLET.CFG", kNotPlain},
+        WaitCase{"SettingsDevZero", "settings", "/dev/zero", "Error reading the config file.", "QUILLET.CFG",
+                 kNotPlain},
+        WaitCase{"TagsFifo", "tags", "fifo", "Cannot open the tag line file.", "fifo", kNotPlain},
+        WaitCase{"TagsDevZero", "tags", "/dev/zero", "Cannot open the tag line file.", "/dev/zero", kNotPlain},
+        WaitCase{"BulletinFifoWithoutReader", "ansi", "fifo", kWriteError, "fifo", "No such device or address"},
+        WaitCase{"BulletinDevZero", "ansi", "/dev/zero", "", "", ""},
+        WaitCase{"BulletinDevNull", "ansi", "/dev/null", "", "", ""}),
     [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
 
 // A signal that arrives while the bulletin is being written, injected by
@@ -255,7 +268,7 @@ TEST(QuilletFiles, FileSizeLimitLeavesNoTemporaryFileAndTheOldBulletin) {
     RunOptions o = quillet_run_options(b.d.path, kLimitMs);
     RunResult r = run_program({"prlimit", "--fsize=300", QUILLET_BIN}, o);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, kWriteError);
+    EXPECT_EQ(r.err, failure_text(kWriteError, "b.ans", "File too large"));
     EXPECT_EQ(read_file(b / "b.ans"), "old");
     EXPECT_EQ(list_dir(b.d.path), (std::vector<std::string>{"QUILLET.CFG", "b.ans", "tags.txt"}));
 }
@@ -358,7 +371,7 @@ TEST_P(QuilletWholeOrNothing, LeavesTheOldBulletinOrAWholeNewOne) {
     // A write that fails, rather than a run that is killed, says so.
     bool killed = c.fault == Fault::KillAtCut || c.fault == Fault::KillAtWrite;
     if (!c.new_text && !killed) {
-        EXPECT_EQ(r.err, kWriteError);
+        EXPECT_EQ(r.err.rfind(kWriteError, 0), 0u) << r.err;
         EXPECT_EQ(r.status, 0);
     }
     if (c.way == Way::HardLink) {

@@ -85,8 +85,8 @@ TEST(QuilletPreviewFailures, RunMessageAndStatusOne) {
         bool settings;
         const char* message;
     } cases[] = {
-        {"no settings", false, "Error reading the config file.\n\a"},
-        {"no tag line file", true, "Cannot open the tag line file.\n\a"},
+        {"no settings", false, "Error reading the config file.\n\aquillet: QUILLET.CFG: No such file or directory\n"},
+        {"no tag line file", true, "Cannot open the tag line file.\n\aquillet: missing.txt: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         ScratchDir d;

@@ -10,13 +10,14 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/support/bulletins.h"
 #include "tests/e2e/support/process.h"
 
 namespace {
 
-const std::string kBell = "\a";
 const std::string kNine =
     "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n";
 
@@ -150,53 +151,103 @@ TEST(QuilletRun, SettingsFromQuilletDirectoryWhenNoneHere) {
     EXPECT_TRUE(file_exists(d / "c.txt"));
 }
 
+// Each failure: the message line as it always was, with its bell, then a
+// line with the file (or settings line) and the reason; exit status 0 for a
+// plain run and 1 with --exit-status, the same files written either way.
 struct Failure {
     const char* name;
     std::string settings;       // empty: no settings file at all
     bool make_tags;
     std::string message;
+    const char* where;          // named on the second line; {D} is the scratch directory
+    const char* reason;
     bool ansi_written;
+    bool as_nobody = false;     // permissions must bite, also when the tests run as root
+    const char* unreadable = nullptr;  // a file made unreadable
 };
 void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
 class QuilletFailures : public ::testing::TestWithParam<Failure> {};
 
-TEST_P(QuilletFailures, ReportWithBellAndExitZero) {
+const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+std::string expand_dir(std::string s, const std::string& dir) {
+    for (size_t at; (at = s.find("{D}")) != std::string::npos;) s.replace(at, 3, dir);
+    return s;
+}
+
+TEST_P(QuilletFailures, ReportWithBellThenFileAndReason) {
     const Failure& c = GetParam();
+    std::vector<std::string> prefix;
+    if (c.as_nobody && ::geteuid() == 0) {
+        prefix = kAsNobody;
+        std::vector<std::string> probe = prefix;
+        for (const char* a : {"test", "-x", QUILLET_BIN}) probe.push_back(a);
+        if (run_program(probe).status != 0) GTEST_SKIP() << "nobody cannot reach " << QUILLET_BIN;
+    }
     ScratchDir d;
+    ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
     ::mkdir((d / "adir").c_str(), 0755);
+    ::mkdir((d / "ro").c_str(), 0555);
     if (!c.settings.empty()) write_file(d / "QUILLET.CFG", c.settings);
     if (c.make_tags) write_file(d / "tags.txt", "tag\r\n");
-    RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.message + "\n" + kBell);
-    EXPECT_EQ(file_exists(d / "b.ans"), c.ansi_written);
-    if (c.ansi_written) {
-        EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "tag", true));
+    if (c.unreadable != nullptr) {
+        ASSERT_EQ(::chmod((d / c.unreadable).c_str(), 0), 0);
     }
-    EXPECT_FALSE(file_exists(d / "b.txt"));
+    const std::string err = failure_text(c.message, expand_dir(c.where, d.path), expand_dir(c.reason, d.path));
+    for (const auto& [args, status] : {std::pair<std::vector<std::string>, int>{{}, 0}, {{"--exit-status"}, 1}}) {
+        SCOPED_TRACE(args.empty() ? "plain run" : "--exit-status");
+        RunResult r = quillet_under(prefix, d.path, "2026-01-01 05:02:56", {}, 60000, args);
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(file_exists(d / "b.ans"), c.ansi_written);
+        if (c.ansi_written) {
+            EXPECT_EQ(read_file(d / "b.ans"), expected_ansi(0, "tag", true));
+        }
+        EXPECT_FALSE(file_exists(d / "b.txt"));
+    }
 }
+
+const char* const kNoFile = "No such file or directory";
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, QuilletFailures,
     ::testing::Values(
-        Failure{"NoSettings", "", true, "Error reading the config file.", false},
+        Failure{"NoSettings", "", true, "Error reading the config file.", "QUILLET.CFG", kNoFile, false},
+        Failure{"UnreadableSettings", settings_text("b.ans", "b.txt", "tags.txt"), true,
+                "Error reading the config file.", "QUILLET.CFG", "Permission denied", false, true, "QUILLET.CFG"},
         Failure{"NoTagFile", settings_text("b.ans", "b.txt", "missing.txt"), false,
-                "Cannot open the tag line file.", false},
+                "Cannot open the tag line file.", "missing.txt", kNoFile, false},
+        Failure{"UnreadableTagFile", settings_text("b.ans", "b.txt", "tags.txt"), true,
+                "Cannot open the tag line file.", "tags.txt", "Permission denied", false, true, "tags.txt"},
         Failure{"TagPathIsDirectory", settings_text("b.ans", "b.txt", "adir"), true,
-                "Cannot open the tag line file.", false},
-        Failure{"EmptyTagPath", settings_text("b.ans", "b.txt", ""), true, "Cannot open the tag line file.", false},
-        Failure{"FewerThanSevenLines", dos("Ada\nhead\nfoot\n"), true, "Cannot open the tag line file.", false},
+                "Cannot open the tag line file.", "adir", "Is a directory", false},
+        Failure{"TagPathIsDevice", settings_text("b.ans", "b.txt", "/dev/zero"), true,
+                "Cannot open the tag line file.", "/dev/zero", "not a plain file (a pipe or a device)", false},
+        Failure{"EmptyTagPath", settings_text("b.ans", "b.txt", ""), true, "Cannot open the tag line file.",
+                "{D}/QUILLET.CFG line 6", "no tag line file is named", false},
+        Failure{"FewerThanSevenLines", dos("Ada\nhead\nfoot\n"), true, "Cannot open the tag line file.",
+                "{D}/QUILLET.CFG line 6", "no tag line file is named", false},
+        Failure{"EmptyAnsiPath", settings_text("", "b.txt", "tags.txt"), true, "Error writing the output file.",
+                "{D}/QUILLET.CFG line 4", "no bulletin file is named", false},
         Failure{"AnsiInMissingDirectory", settings_text("nodir/b.ans", "b.txt", "tags.txt"), true,
-                "Error writing the output file.", false},
+                "Error writing the output file.", "nodir/b.ans", kNoFile, false},
+        Failure{"AnsiInReadOnlyDirectory", settings_text("ro/b.ans", "b.txt", "tags.txt"), true,
+                "Error writing the output file.", "ro/b.ans", "Permission denied", false, true},
         Failure{"AnsiIsDirectory", settings_text("adir", "b.txt", "tags.txt"), true,
-                "Error writing the output file.", false},
+                "Error writing the output file.", "adir", "Is a directory", false},
+        Failure{"AnsiIsTheSettingsFile", settings_text("QUILLET.CFG", "b.txt", "tags.txt"), true,
+                "Error writing the output file.", "QUILLET.CFG",
+                "is the settings file {D}/QUILLET.CFG, which a bulletin never replaces", false},
+        Failure{"PlainIsTheTagLineFile", settings_text("b.ans", "tags.txt", "tags.txt"), true,
+                "Error writing the output file.", "tags.txt",
+                "is the tag line file tags.txt, which a bulletin never replaces", true},
         Failure{"PlainInMissingDirectory", settings_text("b.ans", "nodir/b.txt", "tags.txt"), true,
-                "Error writing the output file.", true},
+                "Error writing the output file.", "nodir/b.txt", kNoFile, true},
         Failure{"AnsiWriteFails", settings_text("/dev/full", "b.txt", "tags.txt"), true,
-                "Error writing the output file.", false},
+                "Error writing the output file.", "/dev/full", "No space left on device", false},
         Failure{"PlainWriteFails", settings_text("b.ans", "/dev/full", "tags.txt"), true,
-                "Error writing the output file.", true}),
+                "Error writing the output file.", "/dev/full", "No space left on device", true}),
     [](const ::testing::TestParamInfo<Failure>& i) { return std::string(i.param.name); });
 
 TEST(QuilletRun, LongPathsWork) {
@@ -312,7 +363,7 @@ TEST(QuilletReplace, LinksPermissionsAndFailedRuns) {
     write_file(d / "QUILLET.CFG", settings_text("link.ans", "/dev/full", "tags.txt"));
     write_file(d / "tags.txt", "changed\r\n");
     RunResult r = quillet_at(d.path, "2026-01-01 05:02:56");
-    EXPECT_EQ(r.err, "Error writing the output file.\n\a");
+    EXPECT_EQ(r.err, failure_text("Error writing the output file.", "/dev/full", "No space left on device"));
     EXPECT_EQ(read_file(d / "real.ans"), expected_ansi(0, "changed", true));
     std::string before = read_file(d / "real.ans");
     write_file(d / "QUILLET.CFG", settings_text("nodir/x", "b.txt", "tags.txt"));

@@ -1,7 +1,7 @@
 // termcheck in a real terminal (tmux): keys and clicks arrive as PC codes,
 // named, glyphs and colours show, the terminal is described, a small pane
-// gets the notice, and every way out leaves the pane as it was. Without a
-// terminal it answers --help and refuses other arguments.
+// gets the notice, and every way out leaves the pane as it was. Its --help
+// says how it ends; its arguments are tested with the other programs'.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -402,41 +402,6 @@ TEST(TermcheckNoTerminal, OneLineOnStandardErrorAndStatusOne) {
     // Named as installed, whatever the file is called in the build.
     EXPECT_EQ(r.err, "quillet-termcheck: needs a terminal, but standard input is not one\n");
 }
-
-struct ArgCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out_start;  // what standard output begins with
-    const char* err;
-};
-
-void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
-
-class TermcheckArgs : public ::testing::TestWithParam<ArgCase> {};
-
-// Without a terminal: --help answers all the same, and a wrong argument
-// is named before anything is opened.
-TEST_P(TermcheckArgs, AnswerWithoutATerminal) {
-    const ArgCase& c = GetParam();
-    std::vector<std::string> argv = {TERMCHECK_BIN};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    RunResult r = run_program(argv, RunOptions{"", {"TERM=xterm"}, {}, ""});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
-    EXPECT_EQ(r.err, c.err);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, TermcheckArgs,
-    ::testing::Values(
-        ArgCase{"help", {"--help"}, 0,
-                "Usage: quillet-termcheck [--help]\nShows what this terminal makes of", ""},
-        ArgCase{"unknown", {"-x"}, 2, "",
-                "quillet-termcheck: unknown argument '-x'; see quillet-termcheck --help\n"},
-        ArgCase{"help_and_more", {"--help", "now"}, 2, "",
-                "quillet-termcheck: unknown argument 'now'; see quillet-termcheck --help\n"}),
-    [](const ::testing::TestParamInfo<ArgCase>& i) { return std::string(i.param.name); });
 
 TEST(TermcheckHelp, NamesTheManualAndHowItEnds) {
     RunResult r = run_program({TERMCHECK_BIN, "--help"}, RunOptions{"", {"TERM=xterm"}, {}, ""});

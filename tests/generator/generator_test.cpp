@@ -224,11 +224,11 @@ TEST_F(TagFiles, FileThatShrankToOnePieceGivesThatPiece) {
 
 TEST_F(TagFiles, UnopenableFilesEndTheRunWithTheirMessages) {
     EXPECT_EXIT(gen_count_lines((dir + "/missing").c_str()), ::testing::ExitedWithCode(0),
-                "^Cannot open the tag line file\\.\n\a$");
+                "^Cannot open the tag line file\\.\n\aquillet: /.*/missing: No such file or directory\n$");
     EXPECT_EXIT(gen_count_lines(dir.c_str()), ::testing::ExitedWithCode(0),
-                "^Cannot open the tag line file\\.\n\a$");
+                "^Cannot open the tag line file\\.\n\aquillet: /.*: Is a directory\n$");
     EXPECT_EXIT(gen_fetch_line((dir + "/missing").c_str(), 1), ::testing::ExitedWithCode(0),
-                "^Cannot open tag line file\\.\n\a$");
+                "^Cannot open tag line file\\.\n\aquillet: /.*/missing: No such file or directory\n$");
 }
 
 }  // namespace

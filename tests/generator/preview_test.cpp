@@ -32,11 +32,12 @@ TEST_F(TagDir, AnEmptyFileAfterAFullOneDrawsAnEmptyLine) {
     const std::time_t at = 0;
     write("only line\r\n");
     RunRec first = run_for(path);
-    ASSERT_EQ(gen_prepare(&first, &at), nullptr);
+    GenFailure failure;
+    ASSERT_TRUE(gen_prepare(&first, &at, &failure));
     EXPECT_STREQ(first.tag_line, "only line");
     write("");
     RunRec second = run_for(path);
-    ASSERT_EQ(gen_prepare(&second, &at), nullptr);
+    ASSERT_TRUE(gen_prepare(&second, &at, &failure));
     EXPECT_STREQ(second.tag_line, "");
     EXPECT_EQ(second.frame_style, 0);  // second 0 draws 0: style 0
 }
@@ -44,14 +45,19 @@ TEST_F(TagDir, AnEmptyFileAfterAFullOneDrawsAnEmptyLine) {
 TEST_F(TagDir, MissingFileIsReportedNotEnded) {
     const std::time_t at = 46;
     RunRec run = run_for(path + ".none");
-    EXPECT_STREQ(gen_prepare(&run, &at), GEN_TAGS_OPEN_ERROR);
+    GenFailure failure;
+    EXPECT_FALSE(gen_prepare(&run, &at, &failure));
+    EXPECT_STREQ(failure.message, GEN_TAGS_OPEN_ERROR);
+    EXPECT_EQ(failure.where, path + ".none");
+    EXPECT_EQ(failure.reason, "No such file or directory");
 }
 
 TEST_F(TagDir, ComposingLeavesTheSettingsAsTheyWere) {
     const std::time_t at = 46;
     write("Hi\r\n");
     RunRec run = run_for(path);
-    ASSERT_EQ(gen_prepare(&run, &at), nullptr);
+    GenFailure failure;
+    ASSERT_TRUE(gen_prepare(&run, &at, &failure));
     Settings before = run.settings;
     std::string ansi = gen_bulletin_bytes(run, true);
     EXPECT_EQ(ansi.rfind("\x1b[2J\x1b[0m", 0), 0u) << "a 'yes' clears the screen";

@@ -1,6 +1,7 @@
 // The settings file: right trim, both readers, the lookup order and the writer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -132,8 +133,9 @@ TEST_F(SettingsFiles, LongLineAndEndlessDevice) {
     settings_load((dir + "/ZERO.CFG").c_str(), &z);
     EXPECT_STREQ(z.sysop_name, "");
     EXPECT_STREQ(z.clear_screen, "");
-    EXPECT_EXIT(settings_read((dir + "/ZERO.CFG").c_str(), &z), ::testing::ExitedWithCode(0),
-                "^Error reading the config file\\.\n\a$");
+    // The generator's reader refuses it; the run then stops with its message.
+    EXPECT_FALSE(settings_read((dir + "/ZERO.CFG").c_str(), &z));
+    EXPECT_STREQ(z.sysop_name, "");
 }
 
 TEST_F(SettingsFiles, EditorStartsEmptyWithoutAFile) {
@@ -145,8 +147,11 @@ TEST_F(SettingsFiles, EditorStartsEmptyWithoutAFile) {
 
 TEST_F(SettingsFiles, GeneratorStopsWithoutAFile) {
     Settings s;
-    EXPECT_EXIT(settings_read((dir + "/missing").c_str(), &s), ::testing::ExitedWithCode(0),
-                "^Error reading the config file\\.\n\a$");
+    std::strcpy(s.sysop_name, "kept");
+    errno = 0;
+    EXPECT_FALSE(settings_read((dir + "/missing").c_str(), &s));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_STREQ(s.sysop_name, "kept");
 }
 
 TEST_F(SettingsFiles, LookupOrder) {

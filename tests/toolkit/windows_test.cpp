@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/pc.h"
 #include "tests/support/pty_run.h"
@@ -456,8 +457,17 @@ std::string read_file(const char* path) {
     return ss.str();
 }
 
+// A file for a death test's standard output, outside the build tree, which
+// the user running the tests need not own.
+std::string stdout_file(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + name + "." +
+           std::to_string(::getpid());
+}
+
 TEST_F(Windows, FatalStopPrintsMessageAndExitsOne) {
-    const char* path = "tk_fatal_out.txt";
+    const std::string out = stdout_file("tk_fatal_out");
+    const char* path = out.c_str();
     std::remove(path);
     EXPECT_EXIT(
         {
@@ -489,7 +499,8 @@ TEST_F(Windows, FatalStopInATerminalPrintsAfterTheRestore) {
 }
 
 TEST_F(Windows, ExplodeThatCannotOpenStopsTheProgram) {
-    const char* path = "tk_explode_out.txt";
+    const std::string out = stdout_file("tk_explode_out");
+    const char* path = out.c_str();
     std::remove(path);
     EXPECT_EXIT(
         {

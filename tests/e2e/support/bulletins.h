@@ -56,6 +56,12 @@ inline RunResult quillet_at(const std::string& dir, const std::string& when, std
     return quillet_under({}, dir, when, std::move(env));
 }
 
+// What a failed run writes to standard error: its message, the bell, and a
+// line naming the file (or the settings line) and the reason.
+inline std::string failure_text(const std::string& message, const std::string& where, const std::string& reason) {
+    return message + "\n\aquillet: " + where + ": " + reason + "\n";
+}
+
 struct Frame {
     unsigned char tl, h, tr, v, bl, br;
 };
