@@ -69,7 +69,8 @@ bool count_lines(const char* path, int32_t* count, GenFailure* failure) {
     TextReader* r = new TextReader;
     errno = 0;
     if (!text_open_read(r, path)) {
-        *failure = {GEN_TAGS_OPEN_ERROR, path, gen_read_failure(path, errno)};
+        int err = errno;
+        *failure = {GEN_TAGS_OPEN_ERROR, path, gen_read_failure(path, err)};
         delete r;
         return false;
     }
@@ -86,7 +87,8 @@ const char* fetch_line(const char* path, int32_t n, GenFailure* failure) {
     TextReader* r = new TextReader;
     errno = 0;
     if (!text_open_read(r, path)) {
-        *failure = {GEN_TAGS_FETCH_ERROR, path, gen_read_failure(path, errno)};
+        int err = errno;
+        *failure = {GEN_TAGS_FETCH_ERROR, path, gen_read_failure(path, err)};
         delete r;
         return nullptr;
     }
@@ -192,7 +194,8 @@ bool gen_read_settings(RunRec* run, GenFailure* failure) {
     run->settings_path = settings_find();
     errno = 0;
     if (settings_read(run->settings_path.c_str(), &run->settings)) return true;
-    *failure = {SETTINGS_READ_ERROR, run->settings_path, gen_read_failure(run->settings_path.c_str(), errno)};
+    int err = errno;
+    *failure = {SETTINGS_READ_ERROR, run->settings_path, gen_read_failure(run->settings_path.c_str(), err)};
     return false;
 }
 
