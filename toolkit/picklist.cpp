@@ -206,44 +206,63 @@ Target under_pointer(const PickRec& p, int row, int col, int* index) {
     return NOTHING;
 }
 
+struct PointerWait {
+    PickRec* pick;
+    uint16_t key;        // what a click stands for
+    bool scrolled;       // by an arrow held down, this turn
+};
+
+IdleLook look_at_pointer(void* ctx) {
+    auto* w = static_cast<PointerWait*>(ctx);
+    PickRec& p = *w->pick;
+    w->scrolled = false;
+    int16_t buttons = 0, count = 0, row = 0, col = 0;
+    mouse_button_release(1, &buttons, &count, &row, &col);
+    if (count) {
+        w->key = KEY_ESC;
+        return {true};
+    }
+    mouse_get_state(&buttons, &row, &col);
+    int index = 0;
+    Target target = under_pointer(p, row, col, &index);
+    if ((target == ARROW_UP || target == ARROW_DOWN) && buttons == 1) {
+        if (target == ARROW_UP)
+            scroll_up(p, SCROLL_MOUSE);
+        else
+            scroll_down(p, SCROLL_MOUSE);
+        w->scrolled = true;
+        // One row a tick; through the BIOS the idle wait gives the tick.
+        if (!tk.video.use_bios) {
+            timer_delay(1);
+            return {false, REST_NONE};
+        }
+        return {false, tk.key_queue ? REST_NONE : REST_ONE_TICK};
+    }
+    if (target == NOTHING) {
+        mouse_clear_buttons();
+    } else if (target == ENTRY) {
+        mouse_button_release(0, &buttons, &count, &row, &col);
+        if (count) {
+            p.current = index;
+            w->key = KEY_ENTER;
+            return {true};
+        }
+    }
+    return {false, tk.key_queue ? REST_NONE : REST_AS_HOOK_SAYS};
+}
+
 // Waits for the mouse while no key is typed or queued: a click on an entry
 // chooses it, the left button held on an arrow scrolls a row a tick, the
 // right button is Esc. Returns the key it stands for, or 0.
 uint16_t mouse_wait(PickRec& p) {
     if (!(tk.mouse_mode & MOUSE_POINTER)) return 0;
+    PointerWait w{&p, 0, false};
     mouse_clear_buttons();
     while (!key_waiting() && !tk.key_queue) {
-        if (tk.idle_hook) tk.idle_hook();
-        int16_t buttons = 0, count = 0, row = 0, col = 0;
-        mouse_button_release(1, &buttons, &count, &row, &col);
-        if (count) return KEY_ESC;
-        mouse_get_state(&buttons, &row, &col);
-        int index = 0;
-        Target target = under_pointer(p, row, col, &index);
-        if ((target == ARROW_UP || target == ARROW_DOWN) && buttons == 1) {
-            if (target == ARROW_UP)
-                scroll_up(p, SCROLL_MOUSE);
-            else
-                scroll_down(p, SCROLL_MOUSE);
-            // One row a tick; through the BIOS the idle wait gives the tick.
-            // The counters are cleared after the wait, so that letting go
-            // on the arrow is no click on the entry the pointer meets next.
-            if (!tk.video.use_bios)
-                timer_delay(1);
-            else if (!tk.key_queue)
-                pc_idle_wait();
-            mouse_clear_buttons();
-            continue;
-        } else if (target == NOTHING) {
-            mouse_clear_buttons();
-        } else if (target == ENTRY) {
-            mouse_button_release(0, &buttons, &count, &row, &col);
-            if (count) {
-                p.current = index;
-                return KEY_ENTER;
-            }
-        }
-        if (!tk.key_queue) pc_idle_wait();
+        if (idle_turn(look_at_pointer, &w)) return w.key;
+        // Cleared after the tick, so that letting go on the arrow is no
+        // click on the entry the pointer meets next.
+        if (w.scrolled) mouse_clear_buttons();
     }
     return 0;
 }
