@@ -130,10 +130,9 @@ constexpr long PC_REST_TICK = 0;
 constexpr long PC_REST_UNTIL_INPUT = -1;
 
 // One turn of an idle loop: show the screen, then wait until input arrives or
-// the rest is over. On a terminal a resize or a continue redraws and waits
-// on; the wall clock being set (or the machine waking from a suspend) ends
-// the wait early, so that whoever asked for a time can look at the clock
-// again. Headless: the tick count advances by one, or for a rest in
+// the rest is over. On a terminal a resize or a continue (which redraw) and
+// the wall clock being set or the machine waking from a suspend end the wait
+// early too, so that whoever asked for a time can look at the clock again. Headless: the tick count advances by one, or for a rest in
 // milliseconds straight to its end, unless an event scheduled by ticks
 // arrives sooner (then the count stops there); events scheduled for this turn
 // arrive. A headless loop that keeps idling with no input typed or scheduled

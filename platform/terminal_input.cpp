@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 #include "platform/keycodes.h"
@@ -44,11 +45,11 @@ bool deliver(bool timed_out) {
 // could show the wrong time for that long.
 constexpr int kLongestBlindWaitMs = 10000;
 
-// Armed for a moment that never comes: the timer only matters for being
-// cancelled when the clock jumps.
+// Armed for a moment that never comes (the kernel takes it as its farthest
+// time): the timer only matters for being cancelled when the clock jumps.
 void arm_clock_watch() {
     struct itimerspec never {};
-    never.it_value.tv_sec = std::numeric_limits<int32_t>::max();
+    never.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
     if (timerfd_settime(term.clock_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) != 0) {
         close(term.clock_fd);
         term.clock_fd = -1;
@@ -76,7 +77,7 @@ bool term_take_clock_change() {
 bool term_poll(int timeout_ms) {
     if (!term.open) return false;
     bool forever = timeout_ms < 0;
-    if (term.clock_fd < 0 && (forever ? false : timeout_ms > kLongestBlindWaitMs))
+    if (term.clock_fd < 0 && !forever && timeout_ms > kLongestBlindWaitMs)
         timeout_ms = kLongestBlindWaitMs;
     long long deadline = term_now_ms() + std::max(timeout_ms, 0);
     for (;;) {
@@ -92,7 +93,7 @@ bool term_poll(int timeout_ms) {
         long long wait = forever ? -1 : deadline - now;
         if (pending) {
             long long esc_left = term.pending_since_ms + term.esc.ms - now;
-            wait = wait < 0 ? esc_left : std::min(wait, esc_left);
+            wait = forever ? esc_left : std::min(wait, esc_left);
         }
         if (!forever || pending) wait = std::max(wait, 0LL);
 
