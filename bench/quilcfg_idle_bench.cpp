@@ -23,20 +23,6 @@ double wall_ms() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Voluntary plus involuntary context switches of every thread of pid.
-long long context_switches(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    long long total = 0;
-    while (std::getline(status, line)) {
-        long long n = 0;
-        if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %lld", &n) == 1 ||
-            std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %lld", &n) == 1)
-            total += n;
-    }
-    return total;
-}
-
 // Starts argv[0] with its arguments on a fresh 80x25 pseudo-terminal.
 bool pty_start_argv(PtyChild* c, const std::vector<const char*>& argv) {
     struct winsize ws {};
