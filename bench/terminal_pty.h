@@ -97,6 +97,21 @@ inline double cpu_ms(pid_t pid) {
     return static_cast<double>(ut + st) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Voluntary plus involuntary context switches of pid: each time it woke, or
+// was put aside while running.
+inline long long context_switches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long long total = 0;
+    while (std::getline(status, line)) {
+        long long n = 0;
+        if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %lld", &n) == 1 ||
+            std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %lld", &n) == 1)
+            total += n;
+    }
+    return total;
+}
+
 // CPU of pid over seconds, as a share of one CPU in percent; what the
 // program sends meanwhile is read from drain when given.
 inline double cpu_share(pid_t pid, double seconds, PtyChild* drain) {

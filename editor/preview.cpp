@@ -88,6 +88,9 @@ void editor_preview() {
     }
     showing = false;
     win_close();
+    // The top line comes back as it was when the preview opened; the minute
+    // may have turned since.
+    editor_clock();
     editor_show_pointer();
     editor_resume_hot_keys();
 }

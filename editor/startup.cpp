@@ -205,12 +205,16 @@ void editor_show_pointer() {
 }
 
 void editor_clock() {
-    if (editor_preview_showing()) return;
+    // Looked at before the time is read: should the minute turn in between,
+    // the next turn comes at once rather than a minute late.
+    uint32_t unchanged_ms = time_ms_to_next_minute();
     // Padded to the longest time ("12:59 PM") so that a shorter one leaves
     // nothing of the last behind it.
     char text[16];
     std::snprintf(text, sizeof text, "%-8s", time_string(2));
-    video_put_string(0, 70, 0x1B, text);
+    // The preview covers the top line; it draws the clock again as it closes.
+    if (!editor_preview_showing()) video_put_string(0, 70, 0x1B, text);
+    key_idle_until(unchanged_ms);
 }
 
 void editor_menu_opened() {

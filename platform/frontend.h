@@ -41,7 +41,8 @@ void term_size(int* rows, int* cols);
 void term_present(const uint16_t* cells, int rows, int cols,
                   int cursor_row, int cursor_col, int cursor_kind);
 
-// Waits at most timeout_ms for input (0: just look). Every key decoded goes to
+// Waits at most timeout_ms for input (0: just look; below 0: no limit), or
+// until the wall clock is set or the machine resumes from a suspend. Every key decoded goes to
 // pc_input_key, every mouse report to pc_input_mouse. Returns true when
 // anything arrived.
 bool term_poll(int timeout_ms);

@@ -1,4 +1,5 @@
 // The virtual PC's state, reset, test seam, time and waiting.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -36,12 +37,14 @@ void deliver(const PcScheduled& e) {
 }
 
 // Events whose turn has come arrive now.
-void deliver_scheduled(PcState& s) {
+bool deliver_scheduled(PcState& s) {
     int kept = 0;
+    bool any = false;
     for (int i = 0; i < s.scheduled_count; ++i) {
         PcScheduled e = s.scheduled[i];
         if (e.by_ticks ? e.due_tick <= s.elapsed_ticks : e.turn <= s.idle_turns) {
             deliver(e);
+            any = true;
             s.fruitless_turns = 0;
             s.delay_ticks_in_a_row = 0;
         } else {
@@ -49,6 +52,7 @@ void deliver_scheduled(PcState& s) {
         }
     }
     s.scheduled_count = kept;
+    return any;
 }
 
 // An event arrives at once when there is nothing to wait for, else after
@@ -311,17 +315,32 @@ void pc_stop_terminal() {
     pc_front = PcFrontHooks{};
 }
 
-void pc_idle_wait() {
+// Virtual ticks in a rest of ms milliseconds, rounded up: the rest is over
+// only once that moment has come.
+static long ticks_in(long ms) {
+    auto ticks = static_cast<long>(static_cast<double>(ms) * 18.2065 / 1000.0);
+    return static_cast<double>(ticks) * NS_PER_TICK < static_cast<double>(ms) * 1e6 ? ticks + 1 : ticks;
+}
+
+void pc_idle_wait(long rest_ms) {
     PcState& s = pc_state();
     ++s.idle_turns;
     if (s.terminal) {
         pc_present();
-        if (s.key_count == 0 && pc_front.poll) pc_front.poll(pc_ms_to_next_tick());
+        if (s.key_count != 0 || !pc_front.poll) return;
+        if (rest_ms == PC_REST_TICK)
+            pc_front.poll(pc_ms_to_next_tick());
+        else
+            pc_front.poll(rest_ms < 0 ? -1 : static_cast<int>(std::min(rest_ms, 0x7FFFFFFFL)));
         return;
     }
     s.delay_ticks_in_a_row = 0;
-    advance_virtual_tick(s);
-    deliver_scheduled(s);
+    // Virtual time: the rest passes at once, cut short by what arrives.
+    long ticks = rest_ms > 0 ? ticks_in(rest_ms) : 1;
+    for (long i = 0; i < ticks; ++i) {
+        advance_virtual_tick(s);
+        if (deliver_scheduled(s)) break;
+    }
     if (s.key_count == 0 && s.scheduled_count == 0) {
         if (++s.fruitless_turns > PC_IDLE_GRACE)
             pc_fail("idle loop waits for input, but no key or mouse event is left");

@@ -123,11 +123,21 @@ uint16_t pc_bios_data_word(uint16_t offset);
 // Waiting. These are the only places where the PC shows its screen (terminal
 // mode) and where time passes in headless mode.
 
+// How long one idle turn may rest when no input comes: until the next tick
+// (what a loop that polls, as on a PC, needs), until input only (nothing
+// shown can change by itself), or a number of milliseconds.
+constexpr long PC_REST_TICK = 0;
+constexpr long PC_REST_UNTIL_INPUT = -1;
+
 // One turn of an idle loop: show the screen, then wait until input arrives or
-// the next tick is due. Headless: the tick count advances by one and events
-// scheduled for this turn arrive. A headless loop that keeps idling with no
-// input typed or scheduled aborts after a while (1000 turns).
-void pc_idle_wait();
+// the rest is over. On a terminal a resize or a continue (which redraw) and
+// the wall clock being set or the machine waking from a suspend end the wait
+// early too, so that whoever asked for a time can look at the clock again. Headless: the tick count advances by one, or for a rest in
+// milliseconds straight to its end, unless an event scheduled by ticks
+// arrives sooner (then the count stops there); events scheduled for this turn
+// arrive. A headless loop that keeps idling with no input typed or scheduled
+// aborts after a while (1000 turns).
+void pc_idle_wait(long rest_ms = PC_REST_TICK);
 
 // Waits for the next tick (input that arrives meanwhile is kept). Headless:
 // the tick count advances by one at once, and events scheduled by ticks

@@ -92,7 +92,7 @@ PcState& pc_state();
 struct PcFrontHooks {
     void (*present)(const uint16_t* cells, int rows, int cols, int cursor_row,
                     int cursor_col, int cursor_kind) = nullptr;
-    bool (*poll)(int timeout_ms) = nullptr;
+    bool (*poll)(int timeout_ms) = nullptr;  // below 0: no time limit
     void (*bell)() = nullptr;
     void (*close)() = nullptr;
 };

@@ -257,6 +257,8 @@ bool term_open(TermCaps* caps, const char* program) {
         }
     }
 
+    term_watch_clock();
+
     // The way back, prepared before anything changes.
     term_query_size();
     term_prepare_way_back();

@@ -1,10 +1,14 @@
 // Reading the terminal: raw bytes through the key decoder to the virtual PC.
 #include <poll.h>
 #include <signal.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <limits>
 
 #include "platform/keycodes.h"
 #include "platform/terminal_internal.h"
@@ -37,10 +41,44 @@ bool deliver(bool timed_out) {
     return any;
 }
 
+// Without a timer that notices the clock being set, a wait of more than this
+// could show the wrong time for that long.
+constexpr int kLongestBlindWaitMs = 10000;
+
+// Armed for a moment that never comes (the kernel takes it as its farthest
+// time): the timer only matters for being cancelled when the clock jumps.
+void arm_clock_watch() {
+    struct itimerspec never {};
+    never.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    if (timerfd_settime(term.clock_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) != 0) {
+        close(term.clock_fd);
+        term.clock_fd = -1;
+    }
+}
+
 }  // namespace
+
+void term_watch_clock() {
+    if (term.clock_fd >= 0) return;
+    term.clock_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (term.clock_fd >= 0) arm_clock_watch();
+}
+
+bool term_take_clock_change() {
+    uint64_t expirations = 0;
+    ssize_t n = read(term.clock_fd, &expirations, sizeof expirations);
+    if (n < 0 && errno == EAGAIN) return false;
+    // Cancelled (ECANCELED): the clock jumped. The timer stays cancelled
+    // until armed again.
+    arm_clock_watch();
+    return true;
+}
 
 bool term_poll(int timeout_ms) {
     if (!term.open) return false;
+    bool forever = timeout_ms < 0;
+    if (term.clock_fd < 0 && !forever && timeout_ms > kLongestBlindWaitMs)
+        timeout_ms = kLongestBlindWaitMs;
     long long deadline = term_now_ms() + std::max(timeout_ms, 0);
     for (;;) {
         long long now = term_now_ms();
@@ -52,16 +90,22 @@ bool term_poll(int timeout_ms) {
             escwait_gave_up(&term.esc, term.dec.buf, term.dec.len, term.pending_since_ms);
         if (deliver(give_up)) return true;
         bool pending = keydec_pending(&term.dec);
-        long long wait = deadline - now;
-        if (pending) wait = std::min(wait, term.pending_since_ms + term.esc.ms - now);
-        wait = std::max(wait, 0LL);
+        long long wait = forever ? -1 : deadline - now;
+        if (pending) {
+            long long esc_left = term.pending_since_ms + term.esc.ms - now;
+            wait = forever ? esc_left : std::min(wait, esc_left);
+        }
+        if (!forever || pending) wait = std::max(wait, 0LL);
 
-        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wake_pipe[0], POLLIN, 0}};
-        int r = poll(fds, term.wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait));
+        struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                                {term.wake_pipe[0], POLLIN, 0},
+                                {term.clock_fd, POLLIN, 0}};
+        int r = poll(fds, 3, static_cast<int>(std::min(wait, 0x7FFFFFFFLL)));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (r > 0 && (fds[2].revents & POLLIN) && term_take_clock_change()) return false;
         // Input first: what was typed before a resize is taken at the old
         // size, so keys typed under the "too small" notice never act once
         // the screen is back.
@@ -70,6 +114,8 @@ bool term_poll(int timeout_ms) {
             term_woken = 1;  // the pipe says so; drain it whatever the flag said
             term_take_wakeup();
             term_redraw_all();  // resized, or continued after a stop
+            // What is drawn may depend on the size: the wait ends here.
+            if (!pending) return false;
         }
         if (input) {
             unsigned char buf[KEYDEC_BUF];
@@ -90,7 +136,7 @@ bool term_poll(int timeout_ms) {
         if (r == 0) {
             now = term_now_ms();
             if (keydec_pending(&term.dec) && now - term.pending_since_ms >= term.esc.ms) continue;
-            if (now >= deadline) return false;
+            if (!forever && now >= deadline) return false;
         }
     }
 }

@@ -55,6 +55,10 @@ struct TermState {
     long long pending_since_ms = 0;  // when undecided input bytes arrived
     EscWait esc;                  // how long a lone Esc waits for the rest of a sequence
     int wake_pipe[2] = {-1, -1};  // SIGWINCH writes here to end a wait
+    // Readable when the wall clock is set or the machine wakes from a
+    // suspend: a wait timed for the next minute is then wrong. -1 when the
+    // system has no such timer (long waits are then cut into short ones).
+    int clock_fd = -1;
 };
 
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
@@ -95,6 +99,10 @@ void term_forget_screen();
 void term_redraw_all();        // forgets the screen and draws the last frame again
 // True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
 bool term_take_wakeup();
+// Opens term.clock_fd once; arms it again after it fired.
+void term_watch_clock();
+// True when the wall clock was set or the machine resumed since last asked.
+bool term_take_clock_change();
 void term_flush();             // writes term.out to the terminal
 void term_query_size();
 long long term_now_ms();

@@ -71,6 +71,12 @@ const char* time_string(int16_t format) {
     return time_buf;
 }
 
+uint32_t time_ms_to_next_minute() {
+    PcRegs r = pc_call(pc_int21, 0x2C00);
+    uint32_t second = pc_hi(r.dx), hundredths = pc_lo(r.dx);
+    return 60000 - second * 1000 - hundredths * 10;
+}
+
 int16_t text_is_blank(const char* s) {
     for (; *s; ++s)
         if (!is_space(*s)) return 0;

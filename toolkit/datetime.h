@@ -12,6 +12,10 @@ const char* date_string(int16_t format);
 // buffer of its own.
 const char* time_string(int16_t format);
 
+// Milliseconds from the DOS clock's time now to the start of its next
+// minute (1 to 60000); rounded up, so that the minute has turned by then.
+uint32_t time_ms_to_next_minute();
+
 // 1 when s holds nothing but blanks, tabs, LF, VT, FF and CR (or nothing).
 int16_t text_is_blank(const char* s);
 

@@ -51,6 +51,105 @@ bool menu_waits_with_pointer() {
 
 bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 
+void key_idle_until(uint32_t ms) { tk.idle_rest_ms = ms; }
+
+bool idle_turn(IdleLook (*look)(void* ctx), void* ctx) {
+    tk.idle_rest_ms = 0;
+    if (tk.idle_hook) tk.idle_hook();
+    IdleLook found = look(ctx);
+    if (found.done) return true;
+    switch (found.rest) {
+    case REST_NONE: break;
+    case REST_ONE_TICK: pc_idle_wait(PC_REST_TICK); break;
+    case REST_AS_HOOK_SAYS:
+        if (!tk.idle_hook)
+            pc_idle_wait(PC_REST_UNTIL_INPUT);
+        else if (tk.idle_rest_ms == 0)
+            pc_idle_wait(PC_REST_TICK);
+        else
+            pc_idle_wait(static_cast<long>(tk.idle_rest_ms));
+        break;
+    }
+    return false;
+}
+
+namespace {
+
+// A key as it came from the keyboard or the mouse, before dispatch.
+struct RawKey {
+    uint16_t key = 0;
+    bool pasted = false;
+};
+
+void take_keyboard(RawKey* raw) {
+    raw->key = read_keyboard();
+    raw->pasted = pc_key_was_pasted();
+    tk.key_source = KEY_FROM_KEYBOARD;
+}
+
+// Typed keys only: the keyboard is read once the wait is over.
+IdleLook look_for_nothing(void*) { return {}; }
+
+IdleLook look_keyboard_or_mouse(void* ctx) {
+    auto* raw = static_cast<RawKey*>(ctx);
+    if (key_waiting()) {
+        take_keyboard(raw);
+        return {true};
+    }
+    raw->key = mouse_key();
+    if (raw->key != 0) return {true};
+    // A key queued meanwhile is taken on the next turn, a tick on.
+    return {false, tk.key_queue ? REST_ONE_TICK : REST_AS_HOOK_SAYS};
+}
+
+// The next raw key from the keyboard or, with mouse keys on while nothing is
+// typed, the mouse; the idle hook runs while there is none. False when a key
+// was queued meanwhile: the queue's key comes first.
+bool fetch_key(RawKey* raw) {
+    if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
+        tk.key_source = KEY_FROM_MOUSE;
+        for (;;) {
+            if (tk.key_queue) return false;
+            if (idle_turn(look_keyboard_or_mouse, raw)) return true;
+        }
+    }
+    if (tk.key_queue) return false;
+    while (!key_waiting()) idle_turn(look_for_nothing, nullptr);
+    take_keyboard(raw);
+    return true;
+}
+
+// Hot keys and menu accelerators run their handlers here. True when a key
+// goes to the caller (*key: that key), false when reading goes on.
+bool dispatch(const RawKey& raw, bool field_waits, uint16_t* key) {
+    *key = raw.key;
+    // Pasted text is typed into a waiting field and goes nowhere else:
+    // no hot key, menu letter or answer comes from a paste.
+    if (raw.pasted) return field_waits;
+
+    if (HotKeyRec* h = find_binding(raw.key)) {
+        // The record may be unbound by its own handler; keep what we need.
+        uint16_t return_key = h->return_key;
+        key_call_handler(h->handler);
+        if (menu_waits_with_pointer()) {
+            *key = 0;
+            return true;
+        }
+        *key = return_key;
+        return return_key != 0;
+    }
+    if (tk.menu_root && raw.key != 0) {
+        if (MenuItemRec* item = menu_item_by_accel(tk.menu_root, raw.key)) {
+            key_call_handler(item->on_select);
+            *key = 0;
+            return menu_waits_with_pointer();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 uint16_t key_get() {
     // Taken at once, so that a question a hot key opens meanwhile (its own
     // key_get) does not count as the field.
@@ -62,56 +161,10 @@ uint16_t key_get() {
         mouse_clear_buttons();
     }
     for (;;) {
+        RawKey raw;
+        if (!fetch_key(&raw)) return deliver_queued();
         uint16_t key = 0;
-        bool pasted = false;
-        if ((tk.mouse_mode & MOUSE_KEYS) && !key_waiting()) {
-            tk.key_source = KEY_FROM_MOUSE;
-            for (;;) {
-                if (tk.key_queue) return deliver_queued();
-                if (tk.idle_hook) tk.idle_hook();
-                if (key_waiting()) {
-                    key = read_keyboard();
-                    pasted = pc_key_was_pasted();
-                    tk.key_source = KEY_FROM_KEYBOARD;
-                    break;
-                }
-                if ((key = mouse_key()) != 0) break;
-                // Rest until input or the next tick rather than spin.
-                pc_idle_wait();
-            }
-        } else {
-            if (tk.key_queue) return deliver_queued();
-            while (!key_waiting()) {
-                if (tk.idle_hook) tk.idle_hook();
-                pc_idle_wait();
-            }
-            key = read_keyboard();
-            pasted = pc_key_was_pasted();
-            tk.key_source = KEY_FROM_KEYBOARD;
-        }
-        // Pasted text is typed into a waiting field and goes nowhere else:
-        // no hot key, menu letter or answer comes from a paste.
-        if (pasted) {
-            if (field_waits) return key;
-            continue;
-        }
-
-        if (HotKeyRec* h = find_binding(key)) {
-            // The record may be unbound by its own handler; keep what we need.
-            uint16_t return_key = h->return_key;
-            key_call_handler(h->handler);
-            if (menu_waits_with_pointer()) return 0;
-            if (return_key) return return_key;
-            continue;
-        }
-        if (tk.menu_root && key != 0) {
-            if (MenuItemRec* item = menu_item_by_accel(tk.menu_root, key)) {
-                key_call_handler(item->on_select);
-                if (menu_waits_with_pointer()) return 0;
-                continue;
-            }
-        }
-        return key;
+        if (dispatch(raw, field_waits, &key)) return key;
     }
 }
 

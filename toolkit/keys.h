@@ -59,3 +59,27 @@ HotKeyRec* key_hotkey_swap(HotKeyRec* list);
 
 // Calls handler; the cursor shape and position and the current menu survive.
 void key_call_handler(Handler handler);
+
+// Said by the idle hook each time it runs: nothing it draws can change for
+// the next ms milliseconds, so a wait may rest that long. A hook that says
+// nothing runs again on the next tick.
+void key_idle_until(uint32_t ms);
+
+// How a wait rests after a turn that found nothing.
+enum IdleRest : uint8_t {
+    REST_AS_HOOK_SAYS,  // until input, or the time the idle hook allows
+    REST_ONE_TICK,      // until input or the next tick: something moves by itself
+    REST_NONE,          // not at all: the wait looks again at once
+};
+
+// What a wait found after the idle hook ran.
+struct IdleLook {
+    bool done = false;  // the wait is over
+    IdleRest rest = REST_AS_HOOK_SAYS;
+};
+
+// One turn of every wait for input: the idle hook runs, then look(ctx) looks
+// for what the wait waits for; when it found nothing the PC rests as it says.
+// Without an idle hook nothing changes by itself, so the rest lasts until
+// input; with one that said nothing, a tick. Returns look's done.
+bool idle_turn(IdleLook (*look)(void* ctx), void* ctx);

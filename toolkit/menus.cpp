@@ -267,36 +267,50 @@ MenuItemRec* item_at(const MenuRec* m, int row, int col) {
     return nullptr;
 }
 
+struct ClickWait {
+    MenuRec* menu;
+    uint16_t key;  // what the click stands for
+};
+
+IdleLook look_for_click(void* ctx) {
+    auto* w = static_cast<ClickWait*>(ctx);
+    MenuRec* m = w->menu;
+    int16_t buttons = 0, count = 0, row = 0, col = 0;
+    mouse_button_release(0, &buttons, &count, &row, &col);
+    if (count) {
+        MenuItemRec* it = item_at(m, row, col);
+        if (it && !disabled(it)) {
+            move_bar(m, m->current, it);
+            w->key = KEY_ENTER;
+            return {true};
+        }
+        // A click on the bar above a pull-down goes to that bar menu:
+        // its item's hot key is queued for it once the pull-down ends.
+        if (!it && (m->menu_type & MENU_PULLDOWN) && m->parent) {
+            MenuItemRec* above = item_at(m->parent, row, col);
+            if (above && !disabled(above)) {
+                key_stuff(static_cast<uint8_t>(above->hotkey));
+                w->key = KEY_ESC;
+                return {true};
+            }
+        }
+    }
+    mouse_button_release(1, &buttons, &count, &row, &col);
+    if (count) {
+        w->key = KEY_ESC;
+        return {true};
+    }
+    return {false, tk.key_queue ? REST_NONE : REST_AS_HOOK_SAYS};
+}
+
 // Waits for a click while no key is typed or queued. Returns the key a click
 // stands for, or 0 when a key is there to be read.
 uint16_t mouse_wait(const Run& run) {
     if (!(tk.mouse_mode & MOUSE_POINTER)) return 0;
-    MenuRec* m = run.menu;
+    ClickWait w{run.menu, 0};
     mouse_clear_buttons();
-    while (!key_waiting() && !tk.key_queue) {
-        if (tk.idle_hook) tk.idle_hook();
-        int16_t buttons = 0, count = 0, row = 0, col = 0;
-        mouse_button_release(0, &buttons, &count, &row, &col);
-        if (count) {
-            MenuItemRec* it = item_at(m, row, col);
-            if (it && !disabled(it)) {
-                move_bar(m, m->current, it);
-                return KEY_ENTER;
-            }
-            // A click on the bar above a pull-down goes to that bar menu:
-            // its item's hot key is queued for it once the pull-down ends.
-            if (!it && (m->menu_type & MENU_PULLDOWN) && m->parent) {
-                MenuItemRec* above = item_at(m->parent, row, col);
-                if (above && !disabled(above)) {
-                    key_stuff(static_cast<uint8_t>(above->hotkey));
-                    return KEY_ESC;
-                }
-            }
-        }
-        mouse_button_release(1, &buttons, &count, &row, &col);
-        if (count) return KEY_ESC;
-        if (!tk.key_queue) pc_idle_wait();
-    }
+    while (!key_waiting() && !tk.key_queue)
+        if (idle_turn(look_for_click, &w)) return w.key;
     return 0;
 }
 

@@ -206,44 +206,63 @@ Target under_pointer(const PickRec& p, int row, int col, int* index) {
     return NOTHING;
 }
 
+struct PointerWait {
+    PickRec* pick;
+    uint16_t key;        // what a click stands for
+    bool scrolled;       // by an arrow held down, this turn
+};
+
+IdleLook look_at_pointer(void* ctx) {
+    auto* w = static_cast<PointerWait*>(ctx);
+    PickRec& p = *w->pick;
+    w->scrolled = false;
+    int16_t buttons = 0, count = 0, row = 0, col = 0;
+    mouse_button_release(1, &buttons, &count, &row, &col);
+    if (count) {
+        w->key = KEY_ESC;
+        return {true};
+    }
+    mouse_get_state(&buttons, &row, &col);
+    int index = 0;
+    Target target = under_pointer(p, row, col, &index);
+    if ((target == ARROW_UP || target == ARROW_DOWN) && buttons == 1) {
+        if (target == ARROW_UP)
+            scroll_up(p, SCROLL_MOUSE);
+        else
+            scroll_down(p, SCROLL_MOUSE);
+        w->scrolled = true;
+        // One row a tick; through the BIOS the idle wait gives the tick.
+        if (!tk.video.use_bios) {
+            timer_delay(1);
+            return {false, REST_NONE};
+        }
+        return {false, tk.key_queue ? REST_NONE : REST_ONE_TICK};
+    }
+    if (target == NOTHING) {
+        mouse_clear_buttons();
+    } else if (target == ENTRY) {
+        mouse_button_release(0, &buttons, &count, &row, &col);
+        if (count) {
+            p.current = index;
+            w->key = KEY_ENTER;
+            return {true};
+        }
+    }
+    return {false, tk.key_queue ? REST_NONE : REST_AS_HOOK_SAYS};
+}
+
 // Waits for the mouse while no key is typed or queued: a click on an entry
 // chooses it, the left button held on an arrow scrolls a row a tick, the
 // right button is Esc. Returns the key it stands for, or 0.
 uint16_t mouse_wait(PickRec& p) {
     if (!(tk.mouse_mode & MOUSE_POINTER)) return 0;
+    PointerWait w{&p, 0, false};
     mouse_clear_buttons();
     while (!key_waiting() && !tk.key_queue) {
-        if (tk.idle_hook) tk.idle_hook();
-        int16_t buttons = 0, count = 0, row = 0, col = 0;
-        mouse_button_release(1, &buttons, &count, &row, &col);
-        if (count) return KEY_ESC;
-        mouse_get_state(&buttons, &row, &col);
-        int index = 0;
-        Target target = under_pointer(p, row, col, &index);
-        if ((target == ARROW_UP || target == ARROW_DOWN) && buttons == 1) {
-            if (target == ARROW_UP)
-                scroll_up(p, SCROLL_MOUSE);
-            else
-                scroll_down(p, SCROLL_MOUSE);
-            // One row a tick; through the BIOS the idle wait gives the tick.
-            // The counters are cleared after the wait, so that letting go
-            // on the arrow is no click on the entry the pointer meets next.
-            if (!tk.video.use_bios)
-                timer_delay(1);
-            else if (!tk.key_queue)
-                pc_idle_wait();
-            mouse_clear_buttons();
-            continue;
-        } else if (target == NOTHING) {
-            mouse_clear_buttons();
-        } else if (target == ENTRY) {
-            mouse_button_release(0, &buttons, &count, &row, &col);
-            if (count) {
-                p.current = index;
-                return KEY_ENTER;
-            }
-        }
-        if (!tk.key_queue) pc_idle_wait();
+        if (idle_turn(look_at_pointer, &w)) return w.key;
+        // Cleared after the tick, so that letting go on the arrow is no
+        // click on the entry the pointer meets next.
+        if (w.scrolled) mouse_clear_buttons();
     }
     return 0;
 }
@@ -268,12 +287,73 @@ void lay_out(PickRec& p) {
     p.last_shown = p.count < p.page_size ? p.count - 1 : p.page_size - 1;
 }
 
-}  // namespace
+// --- Operations of the key table -------------------------------------------
 
-int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box_type,
-                 int16_t border_attr, int16_t win_attr, int16_t bar_attr,
-                 const char* const* list, int16_t initial, Handler on_open) {
-    PickRec p{};
+void bar_up(PickRec& p) {
+    if (p.current - p.columns < p.first_shown)
+        scroll_up(p, SCROLL_BAR);
+    else
+        move_bar(p, p.current - p.columns);
+}
+
+void bar_down(PickRec& p) {
+    if (p.current + p.columns > p.last_shown) {
+        scroll_down(p, p.current + p.columns > p.last_index ? SCROLL_KEEP : SCROLL_BAR);
+        // A page of one row has scrolled the bar's entry away; left
+        // there, the next Up or PgUp would take the bar before entry 0.
+        if (p.current < p.first_shown) {
+            p.current = p.last_index;
+            draw_current(p, true);
+        }
+    } else {
+        move_bar(p, p.current + p.columns);
+    }
+}
+
+void bar_left(PickRec& p) {
+    if (p.current == 0) return;
+    draw_current(p, false);
+    if (p.current == p.first_shown) scroll_up(p, SCROLL_KEEP);
+    --p.current;
+    draw_current(p, true);
+}
+
+void bar_right(PickRec& p) {
+    if (p.current == p.last_index) return;
+    draw_current(p, false);
+    if (p.current == p.last_shown) scroll_down(p, SCROLL_KEEP);
+    ++p.current;
+    draw_current(p, true);
+}
+
+// Acts on one key; true when the pick list has ended with *result.
+bool act(PickRec& p, uint16_t key, int16_t* result) {
+    switch (key) {
+    case KEY_ESC:
+        if (!tk.esc_enabled) return false;
+        *result = close_with(TKERR_ESCAPE, -1);
+        return true;
+    case KEY_ENTER:
+        *result = close_with(TKERR_OK, s16(p.current));
+        return true;
+    case KEY_HOME: home(p); break;
+    case KEY_END: end(p); break;
+    case KEY_UP: bar_up(p); break;
+    case KEY_DOWN: bar_down(p); break;
+    case KEY_LEFT: bar_left(p); break;
+    case KEY_RIGHT: bar_right(p); break;
+    case KEY_PGUP: page_up(p); break;
+    case KEY_PGDN: page_down(p); break;
+    default: letter_search(p, key); break;
+    }
+    return false;
+}
+
+// Lays out the entries and opens the window with its arrows. False (the
+// error set) when nothing is opened.
+bool open_pick(PickRec& p, int16_t top, int16_t left, int16_t bottom, int16_t right,
+               int16_t box_type, int16_t border_attr, int16_t win_attr, int16_t bar_attr,
+               const char* const* list, Handler on_open) {
     p.list = list;
     size_t longest = 0;
     size_t count = 0;
@@ -289,7 +369,7 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
     if (count == 0 || count > 0x7FFF || p.inner_width < 1 || p.inner_rows < 1 ||
         longest > static_cast<size_t>(p.inner_width)) {
         tk_set_error(TKERR_TOO_LONG);
-        return -1;
+        return false;
     }
     p.count = static_cast<int>(count);
     p.last_index = p.count - 1;
@@ -300,7 +380,7 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
     p.right = right;
 
     menu_pointer_hide();
-    if (!win_open(top, left, bottom, right, box_type, border_attr, win_attr)) return -1;
+    if (!win_open(top, left, bottom, right, box_type, border_attr, win_attr)) return false;
     p.arrows = (tk.mouse_mode & MOUSE_POINTER) && box_type != BOX_NONE && top + 2 < bottom;
     if (p.arrows) {
         video_put_cell(s16(top + 1), right, border_attr, 0x18);
@@ -309,7 +389,18 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
     menu_pointer_show();
     if (on_open) on_open();
     menu_pointer_show();
+    return true;
+}
 
+}  // namespace
+
+int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box_type,
+                 int16_t border_attr, int16_t win_attr, int16_t bar_attr,
+                 const char* const* list, int16_t initial, Handler on_open) {
+    PickRec p{};
+    if (!open_pick(p, top, left, bottom, right, box_type, border_attr, win_attr, bar_attr, list,
+                   on_open))
+        return -1;
     lay_out(p);
     go_to(p, initial);
     draw_page(p);
@@ -319,50 +410,7 @@ int16_t pick_run(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
         uint16_t key = mouse_wait(p);
         if (!key) key = key_get();
         tk.key_wait_in_menu = 0;
-        switch (key) {
-        case KEY_ESC:
-            if (tk.esc_enabled) return close_with(TKERR_ESCAPE, -1);
-            break;
-        case KEY_ENTER:
-            return close_with(TKERR_OK, s16(p.current));
-        case KEY_HOME: home(p); break;
-        case KEY_END: end(p); break;
-        case KEY_UP:
-            if (p.current - p.columns < p.first_shown)
-                scroll_up(p, SCROLL_BAR);
-            else
-                move_bar(p, p.current - p.columns);
-            break;
-        case KEY_DOWN:
-            if (p.current + p.columns > p.last_shown) {
-                scroll_down(p, p.current + p.columns > p.last_index ? SCROLL_KEEP : SCROLL_BAR);
-                // A page of one row has scrolled the bar's entry away; left
-                // there, the next Up or PgUp would take the bar before entry 0.
-                if (p.current < p.first_shown) {
-                    p.current = p.last_index;
-                    draw_current(p, true);
-                }
-            } else {
-                move_bar(p, p.current + p.columns);
-            }
-            break;
-        case KEY_LEFT:
-            if (p.current == 0) break;
-            draw_current(p, false);
-            if (p.current == p.first_shown) scroll_up(p, SCROLL_KEEP);
-            --p.current;
-            draw_current(p, true);
-            break;
-        case KEY_RIGHT:
-            if (p.current == p.last_index) break;
-            draw_current(p, false);
-            if (p.current == p.last_shown) scroll_down(p, SCROLL_KEEP);
-            ++p.current;
-            draw_current(p, true);
-            break;
-        case KEY_PGUP: page_up(p); break;
-        case KEY_PGDN: page_down(p); break;
-        default: letter_search(p, key); break;
-        }
+        int16_t result = 0;
+        if (act(p, key, &result)) return result;
     }
 }

@@ -52,6 +52,9 @@ struct ToolkitState {
     KeyQueueRec* key_queue = nullptr;
     HotKeyRec* hot_keys = nullptr;
     Handler idle_hook = nullptr;
+    // What the idle hook said on its last run through key_idle_until: for so
+    // many milliseconds nothing it draws changes. 0: it said nothing.
+    uint32_t idle_rest_ms = 0;
     int16_t key_source = 0;
     // Set by the form loop right before its key_get: pasted text may land.
     uint8_t field_waits = 0;

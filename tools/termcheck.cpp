@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
         if (mouse) mouse_hide();  // the pointer must not hide the line it sits on
         draw_live(last, any, mouse);
         if (mouse) mouse_show();
-        pc_idle_wait();
+        // Only input or a resize changes what is shown.
+        pc_idle_wait(PC_REST_UNTIL_INPUT);
     }
     if (mouse) mouse_hide();
     pc_stop_terminal();

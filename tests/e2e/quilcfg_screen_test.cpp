@@ -3,6 +3,7 @@
 // the mouse, and an idle program that leaves the CPU alone.
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -114,6 +115,33 @@ TEST_F(QuilcfgScreen, ClockRunsInADialogAndLeavesNothingBehind) {
     EXPECT_EQ(text_at(0, 70, 10), "1:00 PM   ");
     EXPECT_TRUE(wait_text("Enter Sysop Name:", 100)) << "the dialog should still be open";
 }
+
+// The clock sleeps until its minute turns: the new minute shows within a
+// second of the wall clock's, in the menu and in a dialog alike.
+class QuilcfgMinute : public QuilcfgSession {
+protected:
+    void new_minute_shows_on_time(const std::string& keys_first, const std::string& shown) {
+        SessionOptions o;
+        // The fake clock starts as the program starts, so the minute turns
+        // at most 3 s after t0.
+        o.prefix = at_time("2026-03-07 09:41:57");
+        timespec t0{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        start("minute", o);
+        if (!keys_first.empty()) keys({keys_first});
+        ASSERT_TRUE(wait_text(shown)) << tmux_capture(pane);
+        EXPECT_EQ(text_at(0, 70, 7), "9:41 AM");
+        ASSERT_TRUE(wait_text("9:42 AM", 6000)) << tmux_capture(pane);
+        timespec t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        double ms = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
+                    static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        EXPECT_LT(ms, 4000.0) << "the minute turned 3 s after the start at the latest";
+    }
+};
+
+TEST_F(QuilcfgMinute, InTheMenu) { new_minute_shows_on_time("", "Config Utility"); }
+TEST_F(QuilcfgMinute, InADialog) { new_minute_shows_on_time("s", "Enter Sysop Name:"); }
 
 // The information box over a text dialog, and back to the field with what
 // was typed. Inside the box the hot keys rest: Esc closes it like any key.

@@ -148,6 +148,18 @@ TEST_F(Startup, ClockRunsInDialogsAndIsBlankPadded) {
     EXPECT_EQ(s.attr(0, 77), 0x1B);
 }
 
+// The clock rests until its minute turns, and shows the new one then.
+TEST_F(Startup, ClockWakesWhenTheMinuteTurns) {
+    pc_set_clock(2026, 12, 12, 12, 59, 42, 30);
+    editor_clock();
+    EXPECT_EQ(tk.idle_rest_ms, 17700u);
+    EXPECT_EQ(snap_now().text(0, 70, 8), "12:59 PM");
+    pc_set_clock(2026, 12, 12, 13, 0, 0, 0);
+    editor_clock();
+    EXPECT_EQ(tk.idle_rest_ms, 60000u);
+    EXPECT_EQ(snap_now().text(0, 70, 8), "1:00 PM ");
+}
+
 struct BarCase {
     const char* what;
     std::vector<uint16_t> keys;  // open the handler and close it again

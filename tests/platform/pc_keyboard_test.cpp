@@ -147,6 +147,24 @@ TEST_F(PcKeyboard, KeyScheduledByTicksCountsFromNowAcrossMidnight) {
     EXPECT_EQ(pc_ticks(), 2u);
 }
 
+// Virtual time in an idle turn: a tick, or straight to the end of the rest
+// asked for (never short of it), unless input scheduled by ticks comes first.
+TEST_F(PcKeyboard, IdleTurnRestsInVirtualTime) {
+    const struct { long rest_ms; int key_after_ticks; uint32_t ticks; } cases[] = {
+        {PC_REST_TICK, 0, 1},   {PC_REST_UNTIL_INPUT, 0, 1}, {54, 0, 1},  // 54 ms: 0.98 of a tick
+        {55, 0, 2},             {1000, 0, 19},               {60000, 0, 1093},
+        {60000, 100, 100},      {60000, 1093, 1093},         {PC_REST_TICK, 5, 1},
+    };
+    for (const auto& c : cases) {
+        pc_reset();
+        if (c.key_after_ticks) pc_type_key_after_ticks(0x1E61, c.key_after_ticks);
+        else pc_type_key_after(0x1E61, 2);  // so the loop has input to wait for
+        pc_idle_wait(c.rest_ms);
+        EXPECT_EQ(pc_ticks(), c.ticks) << c.rest_ms << " ms, key after " << c.key_after_ticks;
+        EXPECT_EQ(pc_idle_turns(), 1);
+    }
+}
+
 TEST_F(PcKeyboard, ResetEmptiesBufferAndSchedule) {
     pc_type_key(0x1E61);
     pc_type_key_after(0x1E61, 5);

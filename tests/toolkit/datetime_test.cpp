@@ -87,6 +87,16 @@ TEST_F(DateTime, TimeFormats) {
     }
 }
 
+TEST_F(DateTime, TimeToTheNextMinuteIsNeverShort) {
+    const struct { int second, hundredths; uint32_t ms; } cases[] = {
+        {0, 0, 60000}, {0, 1, 59990}, {42, 30, 17700}, {59, 0, 1000}, {59, 99, 10},
+    };
+    for (const auto& c : cases) {
+        pc_set_clock(2026, 12, 31, 23, 59, c.second, c.hundredths);
+        EXPECT_EQ(time_ms_to_next_minute(), c.ms) << c.second << "." << c.hundredths;
+    }
+}
+
 TEST_F(DateTime, EveryMonthByName) {
     const char* const names[] = {"January", "February", "March",     "April",
                                  "May",     "June",     "July",      "August",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "tests/toolkit/headless_fixture.h"
@@ -247,6 +249,60 @@ TEST_F(Keys, IdleHookRunsOncePerRestingTurn) {
     turns = pc_idle_turns();
     EXPECT_EQ(key_get(), key_char('b'));
     EXPECT_EQ(pc_idle_turns() - turns, 3);
+}
+
+// A hook that asks for a rest each time it runs and notes when it ran.
+uint32_t asked_ms;
+std::vector<uint32_t> hook_ticks;
+void asking_hook() {
+    hook_ticks.push_back(pc_ticks());
+    if (asked_ms) key_idle_until(asked_ms);
+}
+
+constexpr long MINUTE_TICKS = 1093;  // 60 s at 18.2065 ticks a second, rounded up
+
+struct RestCase {
+    const char* what;
+    uint32_t asked_ms;
+    bool mouse_keys;   // key_get waits for the mouse too
+    bool by_mouse;     // what ends the wait is the pointer moving, not a key
+    long arrives;      // virtual ticks from now
+    size_t hook_runs;
+};
+
+TEST_F(Keys, IdleHookRunsAgainWhenTheRestItAskedForIsOver) {
+    const RestCase cases[] = {
+        {"a minute's rest", 60000, false, false, 3 * MINUTE_TICKS + 5, 4},
+        // The mouse wait looks once more after the hook in the turn that
+        // finds the key.
+        {"a minute's rest, mouse keys", 60000, true, false, 3 * MINUTE_TICKS + 5, 5},
+        {"no word: every tick", 0, false, false, 50, 50},
+        {"no word: every tick, mouse keys", 0, true, false, 50, 51},
+        {"a key in the middle of the minute", 60000, false, false, 100, 1},
+        {"the pointer in the middle of the minute", 60000, true, true, 100, 2},
+    };
+    for (const RestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc_reset();
+        tk_reset();
+        video_init();
+        if (c.mouse_keys) mouse_keys_on();
+        asked_ms = c.asked_ms;
+        hook_ticks.clear();
+        tk.idle_hook = asking_hook;
+        if (c.by_mouse)
+            pc_mouse_event_after_ticks(2, 40, 0, static_cast<int>(c.arrives));
+        else
+            pc_type_key_after_ticks(key_char('a'), static_cast<int>(c.arrives));
+        uint32_t start = pc_ticks();
+        EXPECT_EQ(key_get(), c.by_mouse ? KEY_UP : key_char('a'));
+        // Whatever the rest asked, the input is there the moment it arrives.
+        EXPECT_EQ(pc_ticks() - start, static_cast<uint32_t>(c.arrives));
+        EXPECT_EQ(hook_ticks.size(), c.hook_runs);
+        long step = c.asked_ms ? MINUTE_TICKS : 1;
+        for (size_t i = 1; i + 1 < hook_ticks.size(); ++i)
+            EXPECT_EQ(static_cast<long>(hook_ticks[i] - hook_ticks[i - 1]), step) << "run " << i;
+    }
 }
 
 TEST_F(Keys, MouseMovementMakesCursorKeys) {

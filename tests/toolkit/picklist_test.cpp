@@ -317,6 +317,11 @@ TEST_F(PickList, ClicksBesideTheEntriesAndTheRightButton) {
     EXPECT_EQ(tk.tk_error, TKERR_ESCAPE);
 }
 
+void keep_screen_a_minute() {
+    keep_screen();
+    key_idle_until(60000);
+}
+
 TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
     pointer_on();
     // Window columns 0 to 5: the arrows stand in column 5, rows 1 and 3.
@@ -326,14 +331,17 @@ TEST_F(PickList, HeldButtonOnAnArrowScrollsARowATick) {
         {1, 9, 3, 7, "Fox "},
         {1, 0, 3, 0, "Ant "},   // already at the top
     };
-    // Through the BIOS there is no delay: the idle wait gives the tick.
+    // Through the BIOS there is no delay: the idle wait gives the tick. A
+    // hook that would rest a minute does not slow the scrolling.
+    for (Handler hook : {keep_screen, keep_screen_a_minute})
     for (int bios : {0, 1}) {
       for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.top_row << " bios " << bios);
+        SCOPED_TRACE(testing::Message() << c.top_row << " bios " << bios
+                                        << (hook == keep_screen ? "" : " resting a minute"));
         tk.video.use_bios = static_cast<uint8_t>(bios);
         pc_mouse_event_after(c.row, 5, 1, 1);
         pc_mouse_event_after_ticks(c.row, 5, 0, c.ticks);
-        tk.idle_hook = keep_screen;
+        tk.idle_hook = hook;
         pc_type_key_after_ticks(KEY_ENTER, c.ticks + 3);
         EXPECT_EQ(pick_run(0, 0, 4, -1, BOX_SINGLE, 0x07, 0x07, 0x70, animals, c.initial,
                            nullptr),
