@@ -96,6 +96,10 @@ bool term_poll(int timeout_ms) {
             wait = forever ? esc_left : std::min(wait, esc_left);
         }
         if (!forever || pending) wait = std::max(wait, 0LL);
+        // The kernel may end a poll late by a thousandth of its timeout (up
+        // to 100 ms) to save wake-ups: a long wait stops short by that much,
+        // and the rest, a short wait, ends on time.
+        if (wait > 1000) wait -= std::min(wait / 1000 + 1, 100LL);
 
         struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
                                 {term.wake_pipe[0], POLLIN, 0},
