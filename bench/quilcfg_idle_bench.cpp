@@ -23,27 +23,6 @@ double wall_ms() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Starts argv[0] with its arguments on a fresh 80x25 pseudo-terminal.
-bool pty_start_argv(PtyChild* c, const std::vector<const char*>& argv) {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    c->pid = forkpty(&c->fd, nullptr, nullptr, &ws);
-    if (c->pid < 0) return false;
-    if (c->pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        std::vector<char*> args;
-        for (const char* a : argv) args.push_back(const_cast<char*>(a));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    fcntl(c->fd, F_SETFL, fcntl(c->fd, F_GETFL) | O_NONBLOCK);
-    return true;
-}
-
 bool installed(const char* prog) {
     std::string path = std::string("/usr/bin/") + prog;
     struct stat st {};

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 struct PtyChild {
     pid_t pid = -1;
@@ -28,8 +29,9 @@ inline double bench_now_ms() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Starts prog on a fresh 80x25 pseudo-terminal described as xterm-256color.
-inline bool pty_start(PtyChild* c, const char* prog) {
+// Starts argv[0] (looked up on PATH when it has no slash) with its arguments
+// on a fresh 80x25 pseudo-terminal described as xterm-256color.
+inline bool pty_start_argv(PtyChild* c, const std::vector<const char*>& argv) {
     struct winsize ws {};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -39,12 +41,18 @@ inline bool pty_start(PtyChild* c, const char* prog) {
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        execl(prog, prog, static_cast<char*>(nullptr));
+        std::vector<char*> args;
+        for (const char* a : argv) args.push_back(const_cast<char*>(a));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     fcntl(c->fd, F_SETFL, fcntl(c->fd, F_GETFL) | O_NONBLOCK);
     return true;
 }
+
+// Starts prog, without arguments, the same way.
+inline bool pty_start(PtyChild* c, const char* prog) { return pty_start_argv(c, {prog}); }
 
 // Reads what is there within timeout_ms; returns the bytes read.
 inline size_t pty_read(PtyChild* c, int timeout_ms) {
