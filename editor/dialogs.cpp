@@ -15,6 +15,7 @@
 #include "toolkit/picklist.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
+#include "version.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void editor_info() {
     if (!win_explode(5, 15, 20, 65, BOX_DOUBLE_TOP, 0x4E, 0x4F)) editor_exit();
     if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
     win_title("\xb5 About \xc6", TITLE_CENTRE, 0x4E);
-    win_puts(" Quillet version 1.21, 'The Rar Ozod Odavuvara'\n");
+    win_puts(" " QUILLET_TITLE "\n");
     win_shadow(0x07);
     win_border_text("\xb5 press any key \xc6", 1, 17, 0x4E);
     key_wait_any();

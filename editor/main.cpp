@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "platform/pc.h"
+#include "version.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
+#include "version.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void editor_main() {
 
     if (!win_open(24, 0, 24, 79, BOX_NONE, 0x00, 0x17)) editor_exit();
     win_print_at(0, 1, 0x1B, "[Alt-X]=Quit");
-    win_print_centered(0, 0x1F, "Quillet v1.21 Config Utility");
+    win_print_centered(0, 0x1F, QUILLET_PRODUCT " v" QUILLET_VERSION " Config Utility");
 
     run_main_menu();
     win_close();

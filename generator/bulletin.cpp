@@ -8,6 +8,7 @@
 #include "generator/frames.h"
 #include "generator/run.h"
 #include "textfile/textfile.h"
+#include "version.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ void gen_compose_bulletin(const RunRec& run, bool ansi, TextWriter* w) {
     Settings trimmed = settings;
     if (ansi && gen_wants_clear_screen(&trimmed)) text_printf(w, "\x1b[2J");
     text_printf(w, "%s", p.start);
-    text_printf(w, "%s %s version %s, %s\n", p.title, GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
-    text_printf(w, "%s          Sysop: %s%s\n\n", p.sysop_label, p.sysop_name, settings.sysop_name);
+    text_printf(w, "%s %s\n", p.title, QUILLET_TITLE);
+    text_printf(w, "%s%s%s%s\n\n", p.sysop_label, GEN_SYSOP_LABEL, p.sysop_name, settings.sysop_name);
     text_printf(w, "%s %s\n", p.text, settings.header_line);
     text_printf(w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_TOP));
     text_printf(w, "%s %s\n", p.frame, gen_frame_line(run.frame_style, FRAME_SIDE));

@@ -7,11 +7,10 @@ struct RunRec;
 struct Settings;
 struct TextWriter;
 
-constexpr const char* GEN_PRODUCT = "Quillet";
-constexpr const char* GEN_VERSION = "1.21";
+// The label before the sysop's name; --check measures the name's room by it.
+constexpr const char* GEN_SYSOP_LABEL = "          Sysop: ";
 // What a run says when a bulletin cannot be created or written.
 constexpr const char* GEN_WRITE_ERROR = "Error writing the output file.\n\a";
-constexpr const char* GEN_SLOGAN = "'The Rar Ozod Odavuvara'";
 
 // Each creates (or empties) its file, named by the right-trimmed setting, and
 // writes the bulletin; reports "Error writing the output file." with the

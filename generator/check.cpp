@@ -22,8 +22,6 @@ namespace {
 // makes a caller's terminal wrap, so 79 columns are safe.
 constexpr int kSafeColumns = 79;
 constexpr int kTagColumns = FRAME_WIDTH - 2;
-// What the bulletins put before the sysop's name.
-constexpr const char* kSysopLabel = "          Sysop: ";
 
 // A run's steps that can fail, in the order it takes them.
 enum RunStep { STEP_SETTINGS, STEP_TAG_LINES, STEP_ANSI, STEP_PLAIN, STEP_NONE };
@@ -404,7 +402,7 @@ int gen_check(FILE* out) {
         look_at_settings_lines(&rep, path.c_str());
         rep.tag_path = text_rtrim(s.tag_line_path);
         show_text_value(&rep, "Sysop name:", 1, s.sysop_name, "the sysop's name",
-                        kSafeColumns - static_cast<int>(std::strlen(kSysopLabel)));
+                        kSafeColumns - static_cast<int>(std::strlen(GEN_SYSOP_LABEL)));
         show_text_value(&rep, "Header line:", 2, s.header_line, "the header line", kSafeColumns - 1);
         show_text_value(&rep, "Footer line:", 3, s.footer_line, "the footer line", kSafeColumns - 1);
         const char* ansi = text_rtrim(s.ansi_file);

@@ -8,6 +8,7 @@
 #include "generator/check.h"
 #include "generator/preview.h"
 #include "generator/run.h"
+#include "version.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("%s version %s, %s\n", GEN_PRODUCT, GEN_VERSION, GEN_SLOGAN);
+            std::printf("%s\n", QUILLET_TITLE);
             return 0;
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/keynames.h"
 #include "platform/pc.h"
 #include "toolkit/video.h"
+#include "version.h"
 
 namespace {
 
