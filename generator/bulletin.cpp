@@ -1,3 +1,4 @@
+// Composes both bulletins line by line, and writes each to its file.
 #include "generator/bulletin.h"
 
 #include <cctype>

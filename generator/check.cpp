@@ -1,3 +1,4 @@
+// quillet --check: walks a run's steps without taking them and reports each.
 #include "generator/check.h"
 
 #include <algorithm>

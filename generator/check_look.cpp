@@ -1,3 +1,5 @@
+// --check's look at a text: lines too wide for a caller's screen, tabs, and
+// UTF-8 where code page 437 is expected.
 #include "generator/check.h"
 
 namespace {

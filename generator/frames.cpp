@@ -1,3 +1,4 @@
+// The frame lines, built from each style's corner and edge characters.
 #include "generator/frames.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// quillet --preview: composes the ANSI bulletin and writes it for this terminal.
 #include "generator/preview.h"
 
 #include "generator/bulletin.h"

@@ -1,3 +1,4 @@
+// The linear congruential generator whose draws pick the tag line and the frame.
 #include "generator/rng.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// A run from start to end: the settings, the draws, the tag line's count and
+// fetch, and the writes.
 #include "generator/run.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Finding QUILLET.CFG, reading its seven lines, and writing them back.
 #include "settings/settings.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Reading DOS text: the buffered reader, lines and pieces, and the tag line count.
 #include "textfile/textfile.h"
 
 #include <algorithm>

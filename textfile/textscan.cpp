@@ -1,3 +1,4 @@
+// The scan for whole short lines, with its SSE2 path and the choice of AVX2.
 #include "textfile/textscan.h"
 
 #include "textfile/textscan_blocks.h"
