@@ -17,6 +17,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "textfile/textfile.h"
+#include "textfile/textscan.h"
 #include "tests/support/list_dir.h"
 
 namespace {
@@ -162,11 +164,17 @@ std::string random_text(unsigned seed) {
     return s;
 }
 
-class TextCounting : public ::testing::TestWithParam<unsigned> {};
+// Each seed on the processor's own scanning path and on the SSE2 one.
+class TextCounting : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
+protected:
+    void SetUp() override { scan_force_sse2(std::get<1>(GetParam())); }
+    void TearDown() override { scan_force_sse2(false); }
+    static unsigned seed() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     TempDir d;
-    std::string p = d.file("t", random_text(GetParam()));
+    std::string p = d.file("t", random_text(seed()));
     std::vector<std::string> pieces = read_all_pieces(p, 79);
 
     TextReader* r = new TextReader;
@@ -176,7 +184,7 @@ TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     EXPECT_EQ(text_count_pieces(r, 79, &marks), pieces.size());
     text_close(r);
 
-    std::mt19937 rng(GetParam());
+    std::mt19937 rng(seed());
     char buf[80];
     for (int k = 0; k < 40 && !pieces.empty(); ++k) {
         uint64_t skip = rng() % pieces.size();
@@ -201,7 +209,11 @@ TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     delete r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TextCounting, ::testing::Range(1u, 16u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TextCounting, ::testing::Combine(::testing::Range(1u, 16u), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<unsigned, bool>>& i) {
+                             return std::to_string(std::get<0>(i.param)) +
+                                    (std::get<1>(i.param) ? "_sse2" : "");
+                         });
 
 TEST(TextLines, CappedLineKeepsEightyAndDropsTheRest) {
     TempDir d;
