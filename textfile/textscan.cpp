@@ -36,13 +36,21 @@ inline uint64_t newline_bits_sse2(const unsigned char* p) {
     return m;
 }
 
+bool sse2_forced = false;
+
 bool have_avx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && !sse2_forced;
 }
 #endif
 
 }  // namespace
+
+void scan_force_sse2([[maybe_unused]] bool on) {
+#if defined(__x86_64__)
+    sse2_forced = on;
+#endif
+}
 
 ShortLineScan scan_short_lines(const unsigned char* p, size_t n, size_t max_len, uint64_t budget) {
     ShortLineScan s;

@@ -14,3 +14,7 @@ struct ShortLineScan {
 // most max_len bytes before it. Stops before the first longer line, before an
 // unfinished last line, or after `budget` lines.
 ShortLineScan scan_short_lines(const unsigned char* p, size_t n, size_t max_len, uint64_t budget);
+
+// Tests only: true makes the scan take its SSE2 path even on a processor with
+// AVX2, so that one machine checks both; false goes back to the processor's best.
+void scan_force_sse2(bool on);

@@ -3,15 +3,22 @@
 // bulletin, each help names its manual page, and other command lines get
 // what each program does with them: a normal run for quillet, as a board's
 // event may pass anything, and a refusal from the two terminal programs.
+// Then the two terminal programs on a terminal they cannot drive.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/support/installed.h"
 #include "tests/e2e/support/process.h"
+#include "tests/support/pty_run.h"
 
 #if defined(QUILLET_BIN) && defined(QUILCFG_BIN) && defined(TERMCHECK_BIN)
 
@@ -32,6 +39,14 @@ std::string shown(const ArgCase& c) {
     return s;
 }
 void PrintTo(const ArgCase& c, std::ostream* os) { *os << shown(c); }
+
+// Letters and digits only, as test names must be.
+std::string test_name(std::string name) {
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+}
 
 class Arguments : public ::testing::TestWithParam<ArgCase> {};
 
@@ -101,11 +116,63 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"quillet-termcheck", {"--help", "now"}, 2, "",
                 "quillet-termcheck: unknown argument 'now'; see quillet-termcheck --help\n", false}),
     [](const ::testing::TestParamInfo<ArgCase>& i) {
-        std::string name = shown(i.param) + "_" + std::to_string(i.index);
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        }
-        return name;
+        return test_name(shown(i.param) + "_" + std::to_string(i.index));
+    });
+
+struct TermCase {
+    const char* program;
+    const char* term;  // null: TERM unset
+    const char* err;   // the whole of what reaches the terminal
+};
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.program << " TERM=" << (c.term ? c.term : "(unset)");
+}
+
+class TerminalRefused : public ::testing::TestWithParam<TermCase> {};
+
+// What the child started on the pseudo-terminal runs.
+const char* refused_path;
+const char* refused_term;
+
+// A terminal of no known type, or one that cannot place the cursor: one line
+// on standard error, status 1, and nothing else sent to the terminal, whose
+// modes stay as they were.
+TEST_P(TerminalRefused, SaysWhyAndLeavesTheTerminalAlone) {
+    const TermCase& c = GetParam();
+    refused_path = path_of(c.program);
+    refused_term = c.term;
+    PtyRun r = run_on_pty([] {
+        if (refused_term)
+            setenv("TERM", refused_term, 1);
+        else
+            unsetenv("TERM");
+        execl(refused_path, refused_path, static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    std::string want = c.err;  // the terminal turns each new line into CR LF
+    want.insert(want.size() - 1, "\r");
+    EXPECT_EQ(r.out, want);
+    EXPECT_TRUE(r.after.c_lflag & ICANON);
+    EXPECT_TRUE(r.after.c_lflag & ECHO);
+    EXPECT_TRUE(r.after.c_lflag & ISIG);
+    EXPECT_TRUE(r.after.c_iflag & ICRNL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoPrograms, TerminalRefused,
+    ::testing::Values(
+        TermCase{"quilcfg", nullptr, "quilcfg: TERM is not set, so the terminal type is unknown\n"},
+        TermCase{"quilcfg", "no-such-terminal", "quilcfg: terminal type 'no-such-terminal' is not known here\n"},
+        TermCase{"quilcfg", "dumb", "quilcfg: terminal type 'dumb' cannot place the cursor\n"},
+        TermCase{"quillet-termcheck", nullptr,
+                 "quillet-termcheck: TERM is not set, so the terminal type is unknown\n"},
+        TermCase{"quillet-termcheck", "no-such-terminal",
+                 "quillet-termcheck: terminal type 'no-such-terminal' is not known here\n"},
+        TermCase{"quillet-termcheck", "dumb", "quillet-termcheck: terminal type 'dumb' cannot place the cursor\n"}),
+    [](const ::testing::TestParamInfo<TermCase>& i) {
+        return test_name(std::string(i.param.program) + "_" + (i.param.term ? i.param.term : "unset"));
     });
 
 // The example systemd service runs quillet so that a failed run fails the

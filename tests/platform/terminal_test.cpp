@@ -148,6 +148,35 @@ TEST(Terminal, OnlyChangedCellsAreSent) {
     EXPECT_TRUE(third.empty()) << third;
 }
 
+// A short gap of unchanged cells may be written through rather than jumped,
+// but only in the pen those cells already have: a hot letter (yellow) beside
+// two changed cells in white keeps its yellow whichever way the drawer goes.
+TEST(Terminal, SkippedCellsKeepTheirOwnColour) {
+    PtyRun r = run_on_pty([] {
+        if (!term_open(nullptr)) _exit(2);
+        std::vector<uint16_t> f = blank_frame();
+        const uint16_t white = 0x1F00, yellow = 0x1E00;  // on blue
+        f[0] = white | 'a';
+        f[1] = yellow | 'Q';
+        f[2] = white | 'b';
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        f[0] = white | 'A';  // a pointer passing over: the cells around the Q change
+        f[2] = white | 'B';
+        term_present(f.data(), 25, 80, 0, 0, 0);
+        term_close();
+        std::exit(0);
+    });
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    ASSERT_NE(r.out.find('B'), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find('Q'), std::string::npos) << r.out;
+    // Each Q sent is in bright yellow, the last foreground set before it.
+    for (size_t q = r.out.find('Q'); q != std::string::npos; q = r.out.find('Q', q + 1)) {
+        size_t fg = r.out.rfind("\x1b[9", q);
+        ASSERT_NE(fg, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.compare(fg, 5, "\x1b[93m"), 0) << r.out.substr(fg, q + 1 - fg);
+    }
+}
+
 // Splits what the child sent at its marks.
 std::vector<std::string> segments(const std::string& out) {
     std::vector<std::string> parts;

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "textfile/textfile.h"
+#include "textfile/textscan.h"
 #include "tests/support/list_dir.h"
 
 namespace {
@@ -107,7 +109,41 @@ TEST_P(TextPieces, ReadsPiecesAsDosTextMode) {
     EXPECT_EQ(read_all_pieces(p, 79), GetParam().pieces);
 }
 
+// The counter and the skip find the same pieces as the reads.
+TEST_P(TextPieces, CountAndSkipAgreeWithTheReads) {
+    const std::vector<std::string>& pieces = GetParam().pieces;
+    TempDir d;
+    std::string p = d.file("t", GetParam().bytes);
+    TextReader* r = new TextReader;
+    ASSERT_TRUE(text_open_read(r, p.c_str()));
+    EXPECT_EQ(text_count_pieces(r, 79), pieces.size());
+    text_close(r);
+    if (!pieces.empty()) {
+        ASSERT_TRUE(text_open_read(r, p.c_str()));
+        EXPECT_EQ(text_skip_pieces(r, 79, pieces.size() - 1), pieces.size() - 1);
+        char buf[80];
+        ASSERT_GT(text_read_piece(r, buf, 79), 0u);
+        EXPECT_EQ(buf, pieces.back());
+        text_close(r);
+    }
+    delete r;
+}
+
 const std::string k78(78, 'a'), k79(79, 'b');
+
+// More whole lines than one read into the buffer holds (1700 x 79 bytes is
+// past 128 KiB), and the pieces they read as, followed by `last`.
+constexpr int kLinesOverABuffer = 1700;
+std::string over_a_buffer() {
+    std::string s;
+    for (int i = 0; i < kLinesOverABuffer; ++i) s += k78 + "\n";
+    return s;
+}
+std::vector<std::string> over_a_buffer_then(const std::string& last) {
+    std::vector<std::string> pieces(kLinesOverABuffer, k78 + "\n");
+    pieces.push_back(last);
+    return pieces;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextPieces,
@@ -123,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"CarriageReturnsDoNotCountTowardLength", k78 + "\r\r\n", {k78 + "\n"}},
         PieceCase{"OnlyCarriageReturns", "\r\r", {}},
         PieceCase{"CtrlZEndsTheFile", "a\n\x1a" "b\n", {"a\n"}},
-        PieceCase{"CtrlZMidLine", "ab\x1a" "cd\n", {"ab"}}),
+        PieceCase{"CtrlZMidLine", "ab\x1a" "cd\n", {"ab"}},
+        PieceCase{"CtrlZBeyondTheFirstBuffer", over_a_buffer() + "end\x1a" + "gone\n" + over_a_buffer(),
+                  over_a_buffer_then("end")},
+        PieceCase{"NoFinalNewlineBeyondTheFirstBuffer", over_a_buffer() + "last", over_a_buffer_then("last")}),
     [](const ::testing::TestParamInfo<PieceCase>& i) { return std::string(i.param.name); });
 
 TEST(TextPieces, EndOfFileLeavesTheBufferAlone) {
@@ -162,11 +201,17 @@ std::string random_text(unsigned seed) {
     return s;
 }
 
-class TextCounting : public ::testing::TestWithParam<unsigned> {};
+// Each seed on the processor's own scanning path and on the SSE2 one.
+class TextCounting : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
+protected:
+    void SetUp() override { scan_force_sse2(std::get<1>(GetParam())); }
+    void TearDown() override { scan_force_sse2(false); }
+    static unsigned seed() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     TempDir d;
-    std::string p = d.file("t", random_text(GetParam()));
+    std::string p = d.file("t", random_text(seed()));
     std::vector<std::string> pieces = read_all_pieces(p, 79);
 
     TextReader* r = new TextReader;
@@ -176,7 +221,7 @@ TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     EXPECT_EQ(text_count_pieces(r, 79, &marks), pieces.size());
     text_close(r);
 
-    std::mt19937 rng(GetParam());
+    std::mt19937 rng(seed());
     char buf[80];
     for (int k = 0; k < 40 && !pieces.empty(); ++k) {
         uint64_t skip = rng() % pieces.size();
@@ -201,7 +246,11 @@ TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
     delete r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TextCounting, ::testing::Range(1u, 16u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TextCounting, ::testing::Combine(::testing::Range(1u, 16u), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<unsigned, bool>>& i) {
+                             return std::to_string(std::get<0>(i.param)) +
+                                    (std::get<1>(i.param) ? "_sse2" : "");
+                         });
 
 TEST(TextLines, CappedLineKeepsEightyAndDropsTheRest) {
     TempDir d;

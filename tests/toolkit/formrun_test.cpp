@@ -313,6 +313,7 @@ TEST_F(FormRun, DeletionAndEndAndWordOperations) {
          {KEY_INS, KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_LEFT, KEY_CTRL_BACKSPACE},
          "ab ef  x    ", 2},
         {"Delete word left, first word", {KEY_RIGHT, KEY_CTRL_BACKSPACE}, " b  cd ef  x", 0},
+        {"Delete word left after a blank", {KEY_CTRL_RIGHT, KEY_CTRL_BACKSPACE}, "    cd ef  x", 0},
         {"Delete word left on first position", {KEY_CTRL_BACKSPACE}, "ab  cd ef  x", 0},
         {"Ctrl-U", {KEY_CTRL_RIGHT, KEY_CTRL_U}, "ab          ", 4},
     };

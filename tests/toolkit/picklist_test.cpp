@@ -19,6 +19,8 @@ namespace {
 const char* const yes_no[] = {"YES", "NO", nullptr};
 const char* const animals[] = {"Ant", "Bee", "Cat", "Dog", "Eel",
                                "Fox", "Gnu", "Hen", "Ibis", "Jay", nullptr};
+// Three entries share a first letter.
+const char* const mammals[] = {"Ape", "Elk", "Emu", "Ewe", "Ibex", nullptr};
 const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", nullptr};
 
 Screen last_screen;
@@ -127,18 +129,19 @@ struct ScrollCase {
     std::vector<uint16_t> keys;
     int16_t result;
     const char* rows;  // the three rows before Enter, '|' between
+    const char* const* list = animals;
 };
 void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class PickScroll : public PickList, public ::testing::WithParamInterface<ScrollCase> {};
 
-// One column of ten animals, three rows shown.
+// One column of ten animals (or of the case's own list), three rows shown.
 TEST_P(PickScroll, OneColumn) {
     const ScrollCase& c = GetParam();
     for (uint16_t k : c.keys) pc_type_key(k);
     tk.idle_hook = keep_screen;
     pc_type_key_after(KEY_ENTER, 1);
-    EXPECT_EQ(pick_run(0, 0, 4, -1, BOX_SINGLE, 0x07, 0x07, 0x70, animals, c.initial, nullptr),
+    EXPECT_EQ(pick_run(0, 0, 4, -1, BOX_SINGLE, 0x07, 0x07, 0x70, c.list, c.initial, nullptr),
               c.result);
     std::string rows = seen_text(1, 1, 4) + "|" + seen_text(2, 1, 4) + "|" + seen_text(3, 1, 4);
     EXPECT_EQ(rows, c.rows);
@@ -146,7 +149,7 @@ TEST_P(PickScroll, OneColumn) {
     for (int r = 1; r <= 3; ++r) {
         bool on_bar = seen(r, 1) >> 8 == 0x70;
         EXPECT_EQ(on_bar, rows.substr(static_cast<size_t>((r - 1) * 5), 4).rfind(
-                              animals[c.result], 0) == 0)
+                              c.list[c.result], 0) == 0)
             << r;
     }
 }
@@ -172,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"Letter", 0, {key_char('c')}, 2, "Ant |Bee |Cat "},
         ScrollCase{"LetterOnAnotherPage", 0, {key_char('G')}, 6, "Gnu |Hen |Ibis"},
         ScrollCase{"LetterWraps", 8, {key_char('a')}, 0, "Ant |Bee |Cat "},
+        ScrollCase{"LetterAgainMovesOn", 0, {key_char('e'), key_char('e')}, 2, "Ape |Elk |Emu ",
+                   mammals},
         ScrollCase{"OnlyTheBarMatches", 0, {key_char('a')}, 0, "Ant |Bee |Cat "},
         ScrollCase{"NoMatch", 1, {key_char('z'), 0}, 1, "Ant |Bee |Cat "}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
