@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/pc_state.h"
+#include "platform/internal/pc_state.h"
 
 PcFrontHooks pc_front;
 

@@ -2,8 +2,8 @@
 // headless programs and tests never link the terminal front end.
 #include <unistd.h>
 
-#include "platform/frontend.h"
-#include "platform/pc_state.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 
 namespace {
 

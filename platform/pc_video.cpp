@@ -1,6 +1,6 @@
 // The video BIOS (interrupt 10h), the equipment word and the frame shown on
 // the terminal.
-#include "platform/pc_state.h"
+#include "platform/internal/pc_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "platform/cp437.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/terminal_internal.h"
 
 TermState term;
 volatile sig_atomic_t term_woken = 0;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/internal/terminal_internal.h"
 #include "platform/keycodes.h"
-#include "platform/terminal_internal.h"
 
 // Last: it defines macros such as `buttons` and `lines`.
 #include <term.h>

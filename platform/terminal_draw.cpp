@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/terminal_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/escwait.h"
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
 #include "platform/keydecode.h"
 
 // What the terminal description says, as plain strings (padding removed).
@@ -63,6 +63,7 @@ struct TermState {
 
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
+// terminal.cpp: the state, taking the terminal over and giving it back.
 extern TermState term;
 // Set by the SIGWINCH and SIGCONT handlers (which also write to wake_pipe).
 extern volatile sig_atomic_t term_woken;
@@ -72,6 +73,11 @@ extern volatile sig_atomic_t term_woken;
 // parent is in the same group or outside the session. An id that could not be
 // found (-1) counts as stopping, as before.
 bool term_stop_takes_effect(pid_t parent_pgid, pid_t parent_sid, pid_t own_pgid, pid_t own_sid);
+
+// The bytes that give the terminal back, written on every way out; prepared
+// again when the size changes, since they place the cursor.
+void term_prepare_way_back();
+void term_flush();             // writes term.out to the terminal
 
 // terminal_caps.cpp: the terminfo side.
 bool term_load_strings(const char* prog);  // false after one line on stderr
@@ -88,10 +94,6 @@ std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
 // (DECSCUSR 0) where the terminal takes DECSCUSR, else its Se, else nothing.
 std::string term_cursor_style_reset();
 
-// terminal.cpp: the bytes that give the terminal back, written on every way
-// out; prepared again when the size changes, since they place the cursor.
-void term_prepare_way_back();
-
 // terminal_draw.cpp
 // Clears the terminal and forgets what it showed (cells, pen, cursor), after
 // opening, a resize or a continue; the next frame is sent whole.
@@ -99,10 +101,11 @@ void term_forget_screen();
 void term_redraw_all();        // forgets the screen and draws the last frame again
 // True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
 bool term_take_wakeup();
+void term_query_size();
+long long term_now_ms();
+
+// terminal_input.cpp
 // Opens term.clock_fd once; arms it again after it fired.
 void term_watch_clock();
 // True when the wall clock was set or the machine resumed since last asked.
 bool term_take_clock_change();
-void term_flush();             // writes term.out to the terminal
-void term_query_size();
-long long term_now_ms();
