@@ -1,4 +1,7 @@
-// The virtual PC's state, reset, test seam, time and waiting.
+// The virtual PC's core. Its divisions, in order: the state and events
+// scheduled by the test seam; the tick count; reset, screen read-backs and the
+// set-up calls of platform/pc.h; the keyboard buffer and the seam's typing;
+// waiting (frames shown, idle turns, tick waits) and the bell.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
