@@ -129,7 +129,7 @@ std::string term_cursor_style(int style) { return param(term.s.ss, style, 0); }
 
 // Not Se first: xterm's and tmux's descriptions make it a steady block,
 // which would replace a bar or blinking cursor the user chose.
-std::string term_cursor_style_reset() { return term.s.ss.empty() ? term.s.se : term_cursor_style(0); }
+std::string term_cursor_style_reset() { return term.s.ss.empty() ? term.s.se : term_cursor_style(DECSCUSR_DEFAULT); }
 
 std::string term_color(bool fg, int ansi) { return param(fg ? term.s.setaf : term.s.setab, ansi, 0); }
 

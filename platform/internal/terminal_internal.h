@@ -39,7 +39,7 @@ struct TermState {
     // Last frame handed to term_present, and what the terminal shows now.
     std::vector<uint16_t> frame;
     int frame_rows = 0, frame_cols = 0;
-    int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = 0;
+    int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = PC_CURSOR_HIDDEN;
     std::vector<uint32_t> shown;  // per frame cell; kUnknown when not known
     int shown_cursor_kind = -1;   // -1 unknown
     bool in_sync = false;         // the terminal shows frame exactly
@@ -89,9 +89,11 @@ void term_load_keys(KeyDecoder* d);
 bool term_load_keys_of(const char* name, KeyDecoder* d);
 std::string term_cup(int row, int col);
 std::string term_color(bool fg, int ansi);
-std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
+// DECSCUSR's cursor styles: the user's own, a steady block, a steady underline.
+constexpr int DECSCUSR_DEFAULT = 0, DECSCUSR_BLOCK = 2, DECSCUSR_UNDERLINE = 4;
+std::string term_cursor_style(int style);  // style: a DECSCUSR_ value
 // What puts the cursor's style back as the user had it: the default style
-// (DECSCUSR 0) where the terminal takes DECSCUSR, else its Se, else nothing.
+// where the terminal takes DECSCUSR, else its Se, else nothing.
 std::string term_cursor_style_reset();
 
 // terminal_draw.cpp
