@@ -1,3 +1,4 @@
+// Code page 437's glyph, line-drawing and ASCII stand-in tables, and the locale check.
 #include "platform/cp437.h"
 
 #include <clocale>

@@ -1,3 +1,4 @@
+// The adaptive Esc wait: its start from ESCDELAY or the link, and its growth.
 #include "platform/escwait.h"
 
 #include <algorithm>

@@ -1,10 +1,14 @@
-// The virtual PC's state, reset, test seam, time and waiting.
+// The virtual PC's core. Its divisions, in order: the state and events
+// scheduled by the test seam; the tick count; reset, screen read-backs and the
+// set-up calls of platform/pc.h; the keyboard buffer and the seam's typing;
+// waiting (frames shown, idle turns, tick waits) and the bell.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/pc_state.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 
 PcFrontHooks pc_front;
 
@@ -30,7 +34,7 @@ void advance_virtual_tick(PcState& s) {
 }
 
 void deliver(const PcScheduled& e) {
-    if (e.kind == 0)
+    if (e.kind == PcEventKind::KEY)
         pc_key_push(e.code);
     else
         pc_mouse_apply(e.row, e.col, e.buttons);
@@ -153,10 +157,10 @@ void pc_cursor(int* row, int* col, int* start, int* end) {
 
 void pc_set_video_mode(int mode) {
     PcState& s = pc_state();
-    if (mode == 7) {
+    if (mode == PC_MODE_MONO) {
         // A plain monochrome adapter: its BIOS knows neither the display
         // combination call nor the EGA one, so only the equipment word tells.
-        s.mode = 7;
+        s.mode = PC_MODE_MONO;
         s.display_code = -1;
         s.ega = -1;
         s.equipment = static_cast<uint16_t>((s.equipment & ~0x30u) | 0x30u);
@@ -164,7 +168,7 @@ void pc_set_video_mode(int mode) {
         s.cur_start = 11;
         s.cur_end = 12;
     } else {
-        s.mode = 3;
+        s.mode = PC_MODE_COLOUR;
         s.display_code = 8;
         s.equipment = static_cast<uint16_t>((s.equipment & ~0x30u) | 0x20u);
         s.crtc_port = 0x3D4;
@@ -257,14 +261,14 @@ namespace {
 
 PcScheduled key_event(uint16_t code) {
     PcScheduled e;
-    e.kind = 0;
+    e.kind = PcEventKind::KEY;
     e.code = code;
     return e;
 }
 
 PcScheduled mouse_event(int row, int col, int buttons) {
     PcScheduled e;
-    e.kind = 1;
+    e.kind = PcEventKind::MOUSE;
     e.row = row;
     e.col = col;
     e.buttons = buttons;
@@ -298,7 +302,7 @@ void pc_present() {
     if (!s.terminal || !pc_front.present) return;
     static uint16_t frame[PC_SCREEN_CELLS];
     int rows = pc_rows();
-    int kind = 0;
+    int kind = PC_CURSOR_HIDDEN;
     pc_compose_frame(frame, rows, s.cols, &kind);
     pc_front.present(frame, rows, s.cols, s.cur_row, s.cur_col, kind);
 }

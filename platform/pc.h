@@ -153,6 +153,7 @@ void pc_bell();
 
 // Video mode 3 (VGA colour, B800h, CRTC 3D4h) or 7 (MDA, B000h, CRTC 3B4h,
 // cursor 11-12); the adapter answers, equipment word and BIOS data follow.
+constexpr int PC_MODE_COLOUR = 3, PC_MODE_MONO = 7;
 void pc_set_video_mode(int mode);
 
 // Installs the mouse driver (pointer hidden, at row 12, column 40, no buttons).

@@ -2,9 +2,9 @@
 // coming from the terminal or the test seam.
 #include <ctime>
 
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 #include "platform/keycodes.h"
-#include "platform/pc_state.h"
 
 namespace {
 

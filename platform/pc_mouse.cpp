@@ -1,8 +1,8 @@
 // The mouse driver (interrupt 33h) and mouse input from the terminal or the
 // test seam. Positions are driver units: a cell is 8 x 8.
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 #include "platform/keydecode.h"
-#include "platform/pc_state.h"
 
 namespace {
 

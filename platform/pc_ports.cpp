@@ -1,5 +1,5 @@
 // The virtual PC's I/O ports and BIOS data area.
-#include "platform/pc_state.h"
+#include "platform/internal/pc_state.h"
 
 // --- ports -----------------------------------------------------------------
 

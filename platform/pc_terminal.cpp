@@ -2,8 +2,8 @@
 // headless programs and tests never link the terminal front end.
 #include <unistd.h>
 
-#include "platform/frontend.h"
-#include "platform/pc_state.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool pc_start_terminal(const char* program, bool guard_small) {
     if (!term_open(&caps, program)) return false;
     if (guard_small) term_guard_small();
     PcState& s = pc_state();
-    if (caps.colors < 8) pc_set_video_mode(7);
+    if (caps.colors < TERM_COLOURS_MIN) pc_set_video_mode(PC_MODE_MONO);
     if (caps.mouse) pc_mouse_install();
     s.terminal = true;
     s.tick_origin_ns = pc_monotonic_ns();

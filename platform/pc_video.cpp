@@ -1,6 +1,7 @@
 // The video BIOS (interrupt 10h), the equipment word and the frame shown on
 // the terminal.
-#include "platform/pc_state.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 
 namespace {
 
@@ -101,9 +102,9 @@ void pc_compose_frame(uint16_t* out, int rows, int cols, int* cursor_kind) {
     PcState& s = pc_state();
     for (int i = 0; i < rows * cols && i < PC_SCREEN_CELLS; ++i) out[i] = s.screen[i];
     if (s.cur_start & 0x30)
-        *cursor_kind = 0;
+        *cursor_kind = PC_CURSOR_HIDDEN;
     else if (s.cur_start <= 2)
-        *cursor_kind = 2;
+        *cursor_kind = PC_CURSOR_BLOCK;
     else
-        *cursor_kind = 1;
+        *cursor_kind = PC_CURSOR_UNDERLINE;
 }

@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "platform/cp437.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/terminal_internal.h"
 
 TermState term;
 volatile sig_atomic_t term_woken = 0;
@@ -287,7 +287,7 @@ bool term_open(TermCaps* caps, const char* program) {
     term.out = in;
     term.acs_on = false;  // the way out of an earlier open switched it off
     term_forget_screen();
-    term.shown_cursor_kind = 0;  // hidden on the way in
+    term.shown_cursor_kind = PC_CURSOR_HIDDEN;  // hidden on the way in
     term_flush();
     return true;
 }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/internal/terminal_internal.h"
 #include "platform/keycodes.h"
-#include "platform/terminal_internal.h"
 
 // Last: it defines macros such as `buttons` and `lines`.
 #include <term.h>
@@ -129,7 +129,7 @@ std::string term_cursor_style(int style) { return param(term.s.ss, style, 0); }
 
 // Not Se first: xterm's and tmux's descriptions make it a steady block,
 // which would replace a bar or blinking cursor the user chose.
-std::string term_cursor_style_reset() { return term.s.ss.empty() ? term.s.se : term_cursor_style(0); }
+std::string term_cursor_style_reset() { return term.s.ss.empty() ? term.s.se : term_cursor_style(DECSCUSR_DEFAULT); }
 
 std::string term_color(bool fg, int ansi) { return param(fg ? term.s.setaf : term.s.setab, ansi, 0); }
 

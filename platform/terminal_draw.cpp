@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/terminal_internal.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void acs_off() {
     term.acs_on = false;
 }
 
-bool mono() { return term.caps.colors < 8; }
+bool mono() { return term.caps.colors < TERM_COLOURS_MIN; }
 
 void set_pen(int attr) {
     if (attr == term.pen) return;
@@ -138,8 +138,8 @@ void draw_notice() {
         term.out += term_cup(row++, 0);
         term.out.append(l, std::min(std::strlen(l), static_cast<size_t>(std::max(term.cols, 0))));
     }
-    if (term.shown_cursor_kind != 0) term.out += term.s.civis;
-    term.shown_cursor_kind = 0;
+    if (term.shown_cursor_kind != PC_CURSOR_HIDDEN) term.out += term.s.civis;
+    term.shown_cursor_kind = PC_CURSOR_HIDDEN;
     mark_all_unknown();
     park_cursor();
     term.notice_shown = true;
@@ -148,10 +148,11 @@ void draw_notice() {
 void set_cursor() {
     int kind = term.frame_cursor_kind;
     int row = term.frame_cursor_row, col = term.frame_cursor_col;
-    if (row < 0 || col < 0 || row >= term.frame_rows || col >= term.frame_cols) kind = 0;
-    if (kind == 0) {
-        if (term.shown_cursor_kind != 0) term.out += term.s.civis;
-        term.shown_cursor_kind = 0;
+    if (row < 0 || col < 0 || row >= term.frame_rows || col >= term.frame_cols)
+        kind = PC_CURSOR_HIDDEN;
+    if (kind == PC_CURSOR_HIDDEN) {
+        if (term.shown_cursor_kind != PC_CURSOR_HIDDEN) term.out += term.s.civis;
+        term.shown_cursor_kind = PC_CURSOR_HIDDEN;
         park_cursor();
         return;
     }
@@ -162,11 +163,11 @@ void set_cursor() {
     }
     if (term.shown_cursor_kind == kind) return;
     if (!term.s.ss.empty()) {
-        // Steady underline (4) or steady block (2).
-        term.out += term_cursor_style(kind == 1 ? 4 : 2);
+        term.out += term_cursor_style(kind == PC_CURSOR_UNDERLINE ? DECSCUSR_UNDERLINE
+                                                                   : DECSCUSR_BLOCK);
         term.out += term.s.cnorm;
     } else {
-        term.out += (kind == 2 && !term.s.cvvis.empty()) ? term.s.cvvis : term.s.cnorm;
+        term.out += (kind == PC_CURSOR_BLOCK && !term.s.cvvis.empty()) ? term.s.cvvis : term.s.cnorm;
     }
     term.shown_cursor_kind = kind;
 }

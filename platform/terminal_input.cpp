@@ -10,8 +10,8 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/internal/terminal_internal.h"
 #include "platform/keycodes.h"
-#include "platform/terminal_internal.h"
 
 namespace {
 

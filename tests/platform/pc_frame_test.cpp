@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/pc_state.h"
 #include "platform/pc.h"
-#include "platform/pc_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // scheduled for later idle turns, and the headless refusal to wait forever.
 #include <gtest/gtest.h>
 
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
 #include "platform/keycodes.h"
 #include "platform/pc.h"
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <ostream>
 
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
 #include "platform/pc.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/internal/terminal_internal.h"
 #include "platform/keycodes.h"
-#include "platform/terminal_internal.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/frontend.h"
+#include "platform/internal/terminal_internal.h"
 #include "tests/support/pty_run.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/escwait.h"
-#include "platform/frontend.h"
+#include "platform/internal/frontend.h"
 #include "platform/keydecode.h"
 
 // What the terminal description says, as plain strings (padding removed).
@@ -39,7 +39,7 @@ struct TermState {
     // Last frame handed to term_present, and what the terminal shows now.
     std::vector<uint16_t> frame;
     int frame_rows = 0, frame_cols = 0;
-    int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = 0;
+    int frame_cursor_row = 0, frame_cursor_col = 0, frame_cursor_kind = PC_CURSOR_HIDDEN;
     std::vector<uint32_t> shown;  // per frame cell; kUnknown when not known
     int shown_cursor_kind = -1;   // -1 unknown
     bool in_sync = false;         // the terminal shows frame exactly
@@ -63,6 +63,7 @@ struct TermState {
 
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
+// terminal.cpp: the state, taking the terminal over and giving it back.
 extern TermState term;
 // Set by the SIGWINCH and SIGCONT handlers (which also write to wake_pipe).
 extern volatile sig_atomic_t term_woken;
@@ -72,6 +73,11 @@ extern volatile sig_atomic_t term_woken;
 // parent is in the same group or outside the session. An id that could not be
 // found (-1) counts as stopping, as before.
 bool term_stop_takes_effect(pid_t parent_pgid, pid_t parent_sid, pid_t own_pgid, pid_t own_sid);
+
+// The bytes that give the terminal back, written on every way out; prepared
+// again when the size changes, since they place the cursor.
+void term_prepare_way_back();
+void term_flush();             // writes term.out to the terminal
 
 // terminal_caps.cpp: the terminfo side.
 bool term_load_strings(const char* prog);  // false after one line on stderr
@@ -83,14 +89,12 @@ void term_load_keys(KeyDecoder* d);
 bool term_load_keys_of(const char* name, KeyDecoder* d);
 std::string term_cup(int row, int col);
 std::string term_color(bool fg, int ansi);
-std::string term_cursor_style(int style);  // DECSCUSR: 2 block, 4 underline
+// DECSCUSR's cursor styles: the user's own, a steady block, a steady underline.
+constexpr int DECSCUSR_DEFAULT = 0, DECSCUSR_BLOCK = 2, DECSCUSR_UNDERLINE = 4;
+std::string term_cursor_style(int style);  // style: a DECSCUSR_ value
 // What puts the cursor's style back as the user had it: the default style
-// (DECSCUSR 0) where the terminal takes DECSCUSR, else its Se, else nothing.
+// where the terminal takes DECSCUSR, else its Se, else nothing.
 std::string term_cursor_style_reset();
-
-// terminal.cpp: the bytes that give the terminal back, written on every way
-// out; prepared again when the size changes, since they place the cursor.
-void term_prepare_way_back();
 
 // terminal_draw.cpp
 // Clears the terminal and forgets what it showed (cells, pen, cursor), after
@@ -99,10 +103,11 @@ void term_forget_screen();
 void term_redraw_all();        // forgets the screen and draws the last frame again
 // True when SIGWINCH or SIGCONT came since last asked; drains wake_pipe.
 bool term_take_wakeup();
+void term_query_size();
+long long term_now_ms();
+
+// terminal_input.cpp
 // Opens term.clock_fd once; arms it again after it fired.
 void term_watch_clock();
 // True when the wall clock was set or the machine resumed since last asked.
 bool term_take_clock_change();
-void term_flush();             // writes term.out to the terminal
-void term_query_size();
-long long term_now_ms();

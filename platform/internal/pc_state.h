@@ -12,11 +12,14 @@ constexpr uint32_t PC_TICKS_PER_DAY = 0x1800B0;
 constexpr long PC_IDLE_GRACE = 1000;
 constexpr long PC_DELAY_GRACE = 1000000;  // virtual ticks of delays in a row, about 15 hours
 
+// What a scheduled event brings: a key code, or a mouse position and buttons.
+enum class PcEventKind : int { KEY, MOUSE };
+
 struct PcScheduled {
     long turn = 0;     // idle turn number on which it arrives
     bool by_ticks = false;
     long long due_tick = 0;  // or the virtual tick on which it arrives
-    int kind = 0;      // 0 key, 1 mouse
+    PcEventKind kind = PcEventKind::KEY;
     uint16_t code = 0;
     int row = 0, col = 0, buttons = 0;
 };
@@ -38,7 +41,7 @@ struct PcMouse {
 
 struct PcState {
     uint16_t screen[PC_SCREEN_CELLS];
-    uint8_t mode = 3;
+    uint8_t mode = PC_MODE_COLOUR;
     uint8_t rows_byte = 24;
     uint16_t cols = 80;
     uint16_t crtc_port = 0x3D4;

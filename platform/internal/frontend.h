@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <string>
 
+// A terminal with fewer colours than the PC's eight is shown in monochrome.
+constexpr int TERM_COLOURS_MIN = 8;
+
+// The cursor a frame shows, from the PC's cursor shape.
+enum PcCursorKind { PC_CURSOR_HIDDEN = 0, PC_CURSOR_UNDERLINE = 1, PC_CURSOR_BLOCK = 2 };
+
 struct TermCaps {
-    int colors = 0;       // colours the terminal offers; fewer than 8 means monochrome
+    int colors = 0;       // colours the terminal offers; below TERM_COLOURS_MIN: monochrome
     bool utf8 = false;    // code page 437 glyphs as Unicode, else line drawing + ASCII stand-ins
     bool mouse = false;   // mouse reporting was switched on
     std::string locale;   // the character set's locale by name; empty when the
@@ -34,8 +40,8 @@ void term_close();
 void term_size(int* rows, int* cols);
 
 // Shows the screen (rows x cols cells of character and PC attribute, the mouse
-// pointer already drawn into them) and the cursor. cursor_kind: 0 hidden,
-// 1 underline, 2 block. Sends only what changed since the last call; a terminal
+// pointer already drawn into them) and the cursor. cursor_kind: a
+// PcCursorKind. Sends only what changed since the last call; a terminal
 // smaller than rows x cols gets a notice instead, and the screen comes back
 // when it is enlarged.
 void term_present(const uint16_t* cells, int rows, int cols,
