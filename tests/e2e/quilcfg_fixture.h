@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +27,6 @@
 inline const std::string kSettings = dos(
     "Ada Quill\nWelcome to The Inkwell BBS\nCall again!\nbulletin.ans\nbulletin.txt\n"
     "taglines.txt\nYES\n");
-
-// The seven lines of a settings file as the editor writes it.
-inline std::string settings_file(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
-    return out;
-}
 
 // The colours tmux reports for a PC attribute. The PC counts its colours
 // blue, green, cyan, red; the terminal red, green, yellow, blue.
@@ -202,17 +194,6 @@ public:
     }
 
     int program_pid() { return tmux_child_pid(pane, "quilcfg"); }
-
-    // The names in the directory the program runs in.
-    std::vector<std::string> cwd_entries() {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(cwd.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
 
     // Writes the settings with "Write Info" and waits until the bar stands
     // on "Quit", which it does once the writer is done.

@@ -250,7 +250,7 @@ TEST_P(QuilcfgSignal, RestoresTheTerminalAndLeavesTheFile) {
     ASSERT_EQ(kill(pid, s.number), 0);
     expect_pane_restored(128 + s.number);
     EXPECT_EQ(read_file(cfg_path()), kSettings);
-    EXPECT_EQ(cwd_entries(), std::vector<std::string>{"QUILLET.CFG"});
+    EXPECT_EQ(list_dir(cwd), std::vector<std::string>{"QUILLET.CFG"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuilcfgSignal,

@@ -36,7 +36,7 @@ class EditsEachSetting : public EditorTest, public ::testing::WithParamInterface
 
 TEST_P(EditsEachSetting, SavedByteForByte) {
     const EditCase& c = GetParam();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     key(c.item);
     for (uint16_t k : c.before) key(k);
     text(c.typed);
@@ -45,7 +45,7 @@ TEST_P(EditsEachSetting, SavedByteForByte) {
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[static_cast<size_t>(c.line)] = c.expected;
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
     EXPECT_TRUE(others({"QUILLET.CFG"}).empty());
 }
 
@@ -76,19 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return name_of(p.param.what); });
 
 TEST_F(Dialogs, TextFieldRefusesBytesAboveTilde) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_CTRL_U, key_char('A'), 0x0082, 0x00E9, key_char('B'), KEY_ENTER});
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[0] = "AB";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 TEST_F(Dialogs, TextDialogAsDrawn) {
     std::vector<std::string> lines = example_lines();
     lines[0] = "  Ada Quill \t ";  // leading blanks stay, the trailing white space goes
-    put_file("QUILLET.CFG", cfg_lines(lines));
+    put_file("QUILLET.CFG", settings_file(lines));
     key(key_char('s'));
     int in_dialog = key(KEY_ENTER);
     keys({key_char('w'), key_char('q')});
@@ -110,13 +110,13 @@ TEST_F(Dialogs, TextDialogAsDrawn) {
     EXPECT_EQ(s.col, 7);
     EXPECT_FALSE(s.cursor_hidden());
     lines[0] = "  Ada Quill";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 // The readers take whole lines, so all 80 positions of a field come back,
 // in the generator as in the editor, and no line spills into the next.
 TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     std::string value;
     for (int i = 0; i < 80; ++i) value += static_cast<char>('A' + i % 26);
     keys({key_char('h'), KEY_CTRL_U});
@@ -125,7 +125,7 @@ TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[1] = value;
-    std::string saved = cfg_lines(lines);
+    std::string saved = settings_file(lines);
     ASSERT_EQ(file("QUILLET.CFG"), saved);
 
     Settings gen;
@@ -160,7 +160,7 @@ TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     const PickCase& c = GetParam();
     std::vector<std::string> lines = example_lines();
     lines[6] = c.stored;
-    put_file("QUILLET.CFG", cfg_lines(lines));
+    put_file("QUILLET.CFG", settings_file(lines));
     if (c.right_click) pc_mouse_install();
     int shown = key(key_char('c'));
     for (uint16_t k : c.keys) key(k);
@@ -189,7 +189,7 @@ TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     EXPECT_EQ(s.attr(12, 27), 0x07);
 
     lines[6] = c.expected;
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialogs, ClickOnAnItemOpensIt) {
     pc_mouse_install();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int opened = click(8, 40) + 2;
     key(KEY_CTRL_U);
     text("Bye");
@@ -215,7 +215,7 @@ TEST_F(Dialogs, ClickOnAnItemOpensIt) {
     EXPECT_EQ(waiting_for(opened).text(18, 33, 15), "\xb5 Footer Line \xc6");
     std::vector<std::string> lines = example_lines();
     lines[2] = "Bye";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 bool shows_info(const Snap& s) {
@@ -226,7 +226,7 @@ bool shows_info(const Snap& s) {
 }
 
 TEST_F(Dialogs, F1OverADialogAndBack) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_END});
     text("Z");
     int help = key(KEY_F1);
@@ -238,14 +238,14 @@ TEST_F(Dialogs, F1OverADialogAndBack) {
     EXPECT_TRUE(waiting_for(back) == waiting_for(help));
     std::vector<std::string> lines = example_lines();
     lines[0] = "Ada QuillZ";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 // The pointer is parked as the box closes; the field must not take that for
 // a cursor key, which would end insert mode.
 TEST_F(Dialogs, F1OverADialogKeepsInsertModeWithAMouse) {
     pc_mouse_install();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_INS});
     int help = key(KEY_F1);
     key(key_char('x'));
@@ -255,7 +255,7 @@ TEST_F(Dialogs, F1OverADialogKeepsInsertModeWithAMouse) {
     EXPECT_TRUE(waiting_for(back) == waiting_for(help));
     std::vector<std::string> lines = example_lines();
     lines[0] = "ZAda Quill";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 struct InfoKey {
@@ -268,7 +268,7 @@ class InfoBox : public EditorTest, public ::testing::WithParamInterface<InfoKey>
 
 // Hot keys rest while the box is up: any key, theirs too, just closes it.
 TEST_P(InfoBox, AnyKeyClosesIt) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int menu = key(key_char('i'));
     int close = key(GetParam().key);
     int after = key(KEY_ALT_X);

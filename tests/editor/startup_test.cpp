@@ -23,7 +23,7 @@ int bar_row(const Snap& s) {
 }
 
 TEST_F(Startup, MainScreenAsDrawn) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int quit = key(key_char('q'));
     ASSERT_EQ(run(), 0);
     const Snap& s = waiting_for(quit);
@@ -77,7 +77,7 @@ TEST_F(Startup, MainScreenAsDrawn) {
 }
 
 TEST_F(Startup, ExitPutsBackScreenCursorAndMouse) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     video_init();
     video_put_string(3, 0, 0x4E, "what was there before");
     video_set_cursor_pos(3, 7);
@@ -112,7 +112,7 @@ bool opens() { return open_ok(true); }
 bool fails_to_open() { return open_ok(false); }
 
 TEST_F(Startup, SettingsLoadedBeforeTheScreenOpens) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     key(key_char('q'));
     ASSERT_EQ(editor_run(opens), 0);
     EXPECT_STREQ(seen_at_open.sysop_name, "Ada Quill\n");
@@ -121,7 +121,7 @@ TEST_F(Startup, SettingsLoadedBeforeTheScreenOpens) {
 }
 
 TEST_F(Startup, ScreenThatCannotOpenEndsWithStatusOne) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     Snap before = snap_now();
     EXPECT_EQ(editor_run(fails_to_open), 1);
     EXPECT_EQ(snap_now(), before);
@@ -134,7 +134,7 @@ void one_pm() { pc_set_clock(2026, 12, 12, 13, 0, 0, 0); }
 TEST_F(Startup, ClockRunsInDialogsAndIsBlankPadded) {
     pc_set_clock(2026, 12, 12, 12, 59, 0, 0);
     key_hotkey_set(KEY_F11, one_pm, 0);
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int in_menu = key(key_char('s'));
     int in_dialog = key(KEY_F11);
     int after = key(KEY_ENTER);
@@ -170,7 +170,7 @@ void PrintTo(const BarCase& c, std::ostream* os) { *os << c.what; }
 class BarMovesOn : public EditorTest, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(BarMovesOn, AfterEachHandler) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     for (uint16_t k : GetParam().keys) key(k);
     int after = key(KEY_ALT_X);
     key(key_char('y'));
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With an edit unsaved, Quit asks first; N ends without saving.
 TEST_F(Startup, QuitItemAnsweredNEndsWithoutSaving) {
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("QUILLET.CFG", original);
     key(key_char('s'));
     keys({KEY_CTRL_U});
@@ -225,13 +225,13 @@ TEST_F(Startup, MissingFileStartsEmptyAndSavesSevenEmptyLines) {
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(bar_row(waiting_for(menu)), 0);
     EXPECT_EQ(waiting_for(dialog).text(20, 7, 10), std::string(10, ' '));
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines({"", "", "", "", "", "", ""}));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file({"", "", "", "", "", "", ""}));
 }
 
 TEST_F(Startup, ValuesFromTheQuilletDirectoryAreSavedHere) {
     std::string other = dir + "/board";
     ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("board/QUILLET.CFG", original);
     setenv("QUILLET", other.c_str(), 1);
     keys({key_char('w'), key_char('q')});
@@ -246,7 +246,7 @@ namespace {
 
 // Insert mode shows a block cursor; the shell gets back the cursor it had.
 TEST_F(Startup, CursorShapeOutlivesNoDialog) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     video_init();
     video_set_cursor_pos(10, 10);
     Snap before = snap_now();
