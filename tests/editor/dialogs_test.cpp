@@ -94,18 +94,14 @@ TEST_F(Dialogs, TextDialogAsDrawn) {
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     const Snap& s = waiting_for(in_dialog);
-    EXPECT_EQ(s.at(18, 5), 0x2ED5);
-    EXPECT_EQ(s.at(21, 75), 0x2EBE);
-    EXPECT_EQ(s.text(18, 33, 14), "\xb5 Sysop Name \xc6");
-    EXPECT_EQ(s.attr(18, 33), 0x2E);
-    EXPECT_EQ(s.text(19, 32, 17), "Enter Sysop Name:");
-    EXPECT_EQ(s.attr(19, 32), 0x2F);
-    EXPECT_EQ(s.attr(19, 6), 0x2F);
-    EXPECT_EQ(s.text(20, 6, 13), "   Ada Quill ");
-    for (int c = 7; c <= 74; ++c) EXPECT_EQ(s.attr(20, c), 0x71) << c;
-    EXPECT_EQ(s.attr(20, 6), 0x2F);
-    EXPECT_EQ(s.attr(19, 76), 0x07);
-    EXPECT_EQ(s.attr(22, 7), 0x07);
+    expect_texts(s, {{18, 5, "\xD5"},
+                     {21, 75, "\xBE"},
+                     {18, 33, "\xb5 Sysop Name \xc6"},
+                     {19, 32, "Enter Sysop Name:"},
+                     {20, 6, "   Ada Quill "}});
+    expect_attrs(s, {{18, 5, 0x2E}, {21, 75, 0x2E}, {18, 33, 0x2E}, {19, 32, 0x2F}, {19, 6, 0x2F}});
+    expect_attr_spans(s, {{20, 7, 74, 0x71, "field"}});
+    expect_attrs(s, {{20, 6, 0x2F}, {19, 76, 0x07}, {22, 7, 0x07}});
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 7);
     EXPECT_FALSE(s.cursor_hidden());
@@ -140,7 +136,7 @@ TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
     int shown = key(KEY_END);
     keys({KEY_ENTER, key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(shown).text(20, 7, 68), value.substr(0, 68));
+    expect_texts(waiting_for(shown), {{20, 7, value.substr(0, 68)}});
     EXPECT_EQ(file("QUILLET.CFG"), saved);
 }
 
@@ -169,24 +165,21 @@ TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     ASSERT_EQ(run(), 0);
 
     const Snap& s = waiting_for(shown + 1);
-    EXPECT_EQ(s.at(18, 16), 0x1ED6);
-    EXPECT_EQ(s.at(19, 16), 0x1EBA);
-    EXPECT_EQ(s.text(18, 32, 16), "\xb4 Clear Screen \xc3");
-    EXPECT_EQ(s.attr(18, 32), 0x1E);
-    EXPECT_EQ(s.text(19, 17, 35), "           Clear the screen before ");
-    EXPECT_EQ(s.text(20, 17, 35), "          displaying The ANSI file?");
-    EXPECT_EQ(s.text(21, 17, 42), "       This applies to the ANSI file only.");
-    EXPECT_EQ(s.attr(21, 17), 0x1F);
-    EXPECT_EQ(s.attr(19, 65), 0x07);
+    expect_texts(s, {{18, 16, "\xD6"},
+                     {19, 16, "\xBA"},
+                     {18, 32, "\xb4 Clear Screen \xc3"},
+                     {19, 17, "           Clear the screen before "},
+                     {20, 17, "          displaying The ANSI file?"},
+                     {21, 17, "       This applies to the ANSI file only."}});
+    expect_attrs(s, {{18, 16, 0x1E}, {19, 16, 0x1E}, {18, 32, 0x1E}, {21, 17, 0x1F}, {19, 65, 0x07}});
     // The pick window, one column wider than its longest entry each side.
-    EXPECT_EQ(s.at(11, 22), 0x19DA);
-    EXPECT_EQ(s.at(14, 26), 0x19D9);
     bool on_no = strcasecmp(c.stored, "NO") == 0;
-    EXPECT_EQ(s.text(12, 23, 3), "YES");
-    EXPECT_EQ(s.attr(12, 23), on_no ? 0x1B : 0x71);
-    EXPECT_EQ(s.text(13, 23, 3), "NO ");
-    EXPECT_EQ(s.attr(13, 23), on_no ? 0x71 : 0x1B);
-    EXPECT_EQ(s.attr(12, 27), 0x07);
+    expect_texts(s, {{11, 22, "\xDA"}, {14, 26, "\xD9"}, {12, 23, "YES"}, {13, 23, "NO "}});
+    expect_attrs(s, {{11, 22, 0x19},
+                     {14, 26, 0x19},
+                     {12, 23, on_no ? 0x1B : 0x71},
+                     {13, 23, on_no ? 0x71 : 0x1B},
+                     {12, 27, 0x07}});
 
     lines[6] = c.expected;
     EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
@@ -212,7 +205,7 @@ TEST_F(Dialogs, ClickOnAnItemOpensIt) {
     text("Bye");
     keys({KEY_ENTER, key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(opened).text(18, 33, 15), "\xb5 Footer Line \xc6");
+    expect_texts(waiting_for(opened), {{18, 33, "\xb5 Footer Line \xc6"}});
     std::vector<std::string> lines = example_lines();
     lines[2] = "Bye";
     EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
@@ -277,8 +270,8 @@ TEST_P(InfoBox, AnyKeyClosesIt) {
     EXPECT_TRUE(shows_info(waiting_for(close)));
     const Snap& s = waiting_for(after);
     EXPECT_FALSE(shows_info(s));
-    EXPECT_EQ(s.attr(14, 29), 0x71);  // the bar on Write Info
-    EXPECT_EQ(s.text(0, 0, 80), waiting_for(menu).text(0, 0, 80));
+    expect_attrs(s, {{14, 29, 0x71}});  // the bar on Write Info
+    expect_texts(s, {{0, 0, waiting_for(menu).text(0, 0, 80)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InfoBox,

@@ -14,35 +14,12 @@
 #include "platform/keycodes.h"
 #include "platform/pc.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen.h"
 #include "toolkit/keys.h"
 #include "toolkit/state.h"
 
 // The screen and cursor while the editor waited for a key.
-struct Snap {
-    std::vector<uint16_t> cells;  // 25 rows of 80
-    int row = 0, col = 0, start = 0, end = 0;
-
-    uint16_t at(int r, int c) const { return cells[static_cast<size_t>(r * 80 + c)]; }
-    int attr(int r, int c) const { return at(r, c) >> 8; }
-    char ch(int r, int c) const { return static_cast<char>(at(r, c) & 0xFF); }
-    std::string text(int r, int c, int n) const {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += ch(r, c + i);
-        return s;
-    }
-    bool cursor_hidden() const { return (start & 0x30) != 0; }
-    bool operator==(const Snap& o) const {
-        return cells == o.cells && row == o.row && col == o.col && start == o.start && end == o.end;
-    }
-};
-
-inline Snap snap_now() {
-    Snap s;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) s.cells.push_back(pc_cell(r, c));
-    pc_cursor(&s.row, &s.col, &s.start, &s.end);
-    return s;
-}
+using Snap = PcSnap;
 
 // The example settings every test starts from unless it writes its own.
 inline const std::vector<std::string>& example_lines() {

@@ -29,50 +29,41 @@ TEST_F(Startup, MainScreenAsDrawn) {
     const Snap& s = waiting_for(quit);
 
     // Top line: the date at column 2, the clock at 70, light grey on blue.
-    EXPECT_EQ(s.text(0, 0, 21), "  December 12, 2026  ");
-    EXPECT_EQ(s.attr(0, 2), 0x1B);
-    EXPECT_EQ(s.attr(0, 18), 0x1B);
-    EXPECT_EQ(s.attr(0, 0), 0x17);
-    EXPECT_EQ(s.attr(0, 19), 0x17);
-    EXPECT_EQ(s.text(0, 68, 12), "  1:05 PM   ");
-    EXPECT_EQ(s.attr(0, 70), 0x1B);
-    EXPECT_EQ(s.attr(0, 77), 0x1B);
-    EXPECT_EQ(s.attr(0, 78), 0x17);
+    expect_texts(s, {{0, 0, "  December 12, 2026  "}, {0, 68, "  1:05 PM   "}});
+    expect_attrs(s, {{0, 2, 0x1B},
+                     {0, 18, 0x1B},
+                     {0, 0, 0x17},
+                     {0, 19, 0x17},
+                     {0, 70, 0x1B},
+                     {0, 77, 0x1B},
+                     {0, 78, 0x17}});
 
     // Shaded background between the lines.
     for (int r : {1, 4, 20, 23})
         for (int c : {0, 27, 79}) EXPECT_EQ(s.at(r, c), 0x1FB0) << r << "," << c;
 
     // Status line.
-    EXPECT_EQ(s.text(24, 0, 14), " [Alt-X]=Quit ");
-    EXPECT_EQ(s.attr(24, 1), 0x1B);
-    EXPECT_EQ(s.attr(24, 0), 0x17);
-    EXPECT_EQ(s.text(24, 25, 30), " Quillet v1.21 Config Utility ");
-    EXPECT_EQ(s.attr(24, 26), 0x1F);
-    EXPECT_EQ(s.attr(24, 53), 0x1F);
-    EXPECT_EQ(s.attr(24, 54), 0x17);
+    expect_texts(s, {{24, 0, " [Alt-X]=Quit "}, {24, 25, " Quillet v1.21 Config Utility "}});
+    expect_attrs(s, {{24, 1, 0x1B}, {24, 0, 0x17}, {24, 26, 0x1F}, {24, 53, 0x1F}, {24, 54, 0x17}});
 
     // The menu: double frame, items indented by 5, hot keys white, the bar
     // across the 23 interior columns of the first item.
-    EXPECT_EQ(s.at(5, 28), 0x19C9);
-    EXPECT_EQ(s.at(16, 52), 0x19BC);
+    expect_texts(s, {{5, 28, "\xC9"}, {16, 52, "\xBC"}});
+    expect_attrs(s, {{5, 28, 0x19}, {16, 52, 0x19}});
     const char* items[] = {"SysOp Name", "Header Line",  "Footer Line", "ANSI File",  "ASCII File",
                            "Tag Line Path", "Clear Screen", "Information", "Write Info", "Quit"};
     for (int r = 0; r < 10; ++r) EXPECT_EQ(s.text(6 + r, 34, static_cast<int>(std::strlen(items[r]))), items[r]);
     EXPECT_EQ(bar_row(s), 0);
-    for (int c = 29; c <= 51; ++c) EXPECT_EQ(s.attr(6, c), 0x71) << c;
-    EXPECT_EQ(s.attr(7, 34), 0x1F);  // H of Header Line
-    EXPECT_EQ(s.attr(7, 35), 0x1B);
-    EXPECT_EQ(s.attr(9, 34), 0x1B);  // A of ANSI File; its hot key is the N
-    EXPECT_EQ(s.attr(9, 35), 0x1F);
-    EXPECT_EQ(s.attr(7, 29), 0x1B);  // the indent belongs to the item
+    expect_attr_spans(s, {{6, 29, 51, 0x71, "bar"}});
+    expect_attrs(s, {{7, 34, 0x1F},  // H of Header Line
+                     {7, 35, 0x1B},
+                     {9, 34, 0x1B},  // A of ANSI File; its hot key is the N
+                     {9, 35, 0x1F},
+                     {7, 29, 0x1B}});  // the indent belongs to the item
 
     // Shadow: two columns at the right, one row below, the shading kept.
-    EXPECT_EQ(s.at(6, 53), 0x07B0);
-    EXPECT_EQ(s.at(16, 54), 0x07B0);
-    EXPECT_EQ(s.at(17, 30), 0x07B0);
-    EXPECT_EQ(s.at(5, 53), 0x1FB0);
-    EXPECT_EQ(s.at(17, 29), 0x1FB0);
+    expect_texts(s, {{6, 53, "\xB0"}, {16, 54, "\xB0"}, {17, 30, "\xB0"}, {5, 53, "\xB0"}, {17, 29, "\xB0"}});
+    expect_attrs(s, {{6, 53, 0x07}, {16, 54, 0x07}, {17, 30, 0x07}, {5, 53, 0x1F}, {17, 29, 0x1F}});
     EXPECT_TRUE(s.cursor_hidden());
 }
 
@@ -140,12 +131,12 @@ TEST_F(Startup, ClockRunsInDialogsAndIsBlankPadded) {
     int after = key(KEY_ENTER);
     key(key_char('q'));
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(in_menu).text(0, 70, 8), "12:59 PM");
-    EXPECT_EQ(waiting_for(in_dialog).text(0, 70, 8), "12:59 PM");
-    EXPECT_EQ(waiting_for(in_dialog).ch(18, 5), '\xd5');  // the dialog is open
+    expect_texts(waiting_for(in_menu), {{0, 70, "12:59 PM"}});
+    expect_texts(waiting_for(in_dialog), {{0, 70, "12:59 PM"},
+                                          {18, 5, "\xd5"}});  // the dialog is open
     const Snap& s = waiting_for(after);
-    EXPECT_EQ(s.text(0, 70, 8), "1:00 PM ");
-    EXPECT_EQ(s.attr(0, 77), 0x1B);
+    expect_texts(s, {{0, 70, "1:00 PM "}});
+    expect_attrs(s, {{0, 77, 0x1B}});
 }
 
 // The clock rests until its minute turns, and shows the new one then.
@@ -153,11 +144,11 @@ TEST_F(Startup, ClockWakesWhenTheMinuteTurns) {
     pc_set_clock(2026, 12, 12, 12, 59, 42, 30);
     editor_clock();
     EXPECT_EQ(tk.idle_rest_ms, 17700u);
-    EXPECT_EQ(snap_now().text(0, 70, 8), "12:59 PM");
+    expect_texts(snap_now(), {{0, 70, "12:59 PM"}});
     pc_set_clock(2026, 12, 12, 13, 0, 0, 0);
     editor_clock();
     EXPECT_EQ(tk.idle_rest_ms, 60000u);
-    EXPECT_EQ(snap_now().text(0, 70, 8), "1:00 PM ");
+    expect_texts(snap_now(), {{0, 70, "1:00 PM "}});
 }
 
 struct BarCase {
@@ -224,7 +215,7 @@ TEST_F(Startup, MissingFileStartsEmptyAndSavesSevenEmptyLines) {
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(bar_row(waiting_for(menu)), 0);
-    EXPECT_EQ(waiting_for(dialog).text(20, 7, 10), std::string(10, ' '));
+    expect_texts(waiting_for(dialog), {{20, 7, std::string(10, ' ')}});
     EXPECT_EQ(file("QUILLET.CFG"), settings_file({"", "", "", "", "", "", ""}));
 }
 
