@@ -25,9 +25,8 @@
 #ifdef QUILCFG_BIN
 
 // A settings file whose every line is told apart from the others.
-inline const std::string kSettings = dos(
-    "Ada Quill\nWelcome to The Inkwell BBS\nCall again!\nbulletin.ans\nbulletin.txt\n"
-    "taglines.txt\nYES\n");
+inline const std::string kSettings = settings_file(
+    {"Ada Quill", "Welcome to The Inkwell BBS", "Call again!", "bulletin.ans", "bulletin.txt", "taglines.txt", "YES"});
 
 // The main menu: item i stands on screen row 6 + i, its bar on columns 29
 // to 51, its text from column 34.
