@@ -1,5 +1,5 @@
 // Fuzz target: arbitrary masks and key streams into a form on the headless
-// PC, with the checks of the storm test (tests/toolkit/form_drive.h).
+// PC, with the checks of the storm test (tests/support/form_drive.h).
 //
 // Input: byte 0 chooses start mode, field type, validator and window width;
 // byte 1 the field's column; then the mask up to a NUL, where each newline
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/toolkit/form_drive.h"
+#include "tests/support/form_drive.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,30 +20,13 @@
 
 #include "tests/e2e/support/process.h"
 #include "tests/e2e/support/tmux.h"
+#include "tests/support/screen.h"
 
 #ifdef QUILCFG_BIN
 
 // A settings file whose every line is told apart from the others.
-inline const std::string kSettings = dos(
-    "Ada Quill\nWelcome to The Inkwell BBS\nCall again!\nbulletin.ans\nbulletin.txt\n"
-    "taglines.txt\nYES\n");
-
-// The seven lines of a settings file as the editor writes it.
-inline std::string settings_file(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
-    return out;
-}
-
-// The colours tmux reports for a PC attribute. The PC counts its colours
-// blue, green, cyan, red; the terminal red, green, yellow, blue.
-struct PaneColours {
-    int fg, bg;
-};
-inline PaneColours pane_colours(uint8_t attr) {
-    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return {ansi[attr & 7] + ((attr & 8) ? 8 : 0), ansi[(attr >> 4) & 7]};
-}
+inline const std::string kSettings = settings_file(
+    {"Ada Quill", "Welcome to The Inkwell BBS", "Call again!", "bulletin.ans", "bulletin.txt", "taglines.txt", "YES"});
 
 // The main menu: item i stands on screen row 6 + i, its bar on columns 29
 // to 51, its text from column 34.
@@ -92,13 +74,9 @@ public:
         cwd = o.subdir.empty() ? dir.path : dir / o.subdir;
         mkdir(cwd.c_str(), 0755);
         if (o.with_config) write_file(cfg_path(), o.config);
-        std::string cmd =
-            "printf 'before-marker\\n'; ulimit -c 0; cd '" + cwd +
-            "' || exit; env -u QUILLET TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC "
-            "ASAN_OPTIONS=verify_asan_link_order=0 " + o.env + " " + o.prefix + " '" QUILCFG_BIN
-            "'; echo \"exit-status $?\"; "
-            "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
-            "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
+        std::string cmd = tmux_reporting_command(
+            "cd '" + cwd + "' || exit; env -u QUILLET TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC "
+            "ASAN_OPTIONS=verify_asan_link_order=0 " + o.env + " " + o.prefix + " '" QUILCFG_BIN "'");
         ASSERT_TRUE(tmux_start(&pane, name, 80, 25, cmd));
         ASSERT_TRUE(tmux_wait_text(pane, "Config Utility")) << tmux_capture(pane);
         if (o.bar_in_colour) {
@@ -119,66 +97,27 @@ public:
         return tmux_wait_gone(pane, text, timeout_ms);
     }
 
-    // The cells of every row of the pane, with their colours, trailing
-    // blanks included.
-    std::vector<std::vector<TmuxCellStyle>> styled_screen() {
-        std::vector<std::vector<TmuxCellStyle>> rows;
-        TmuxCellStyle carry;
-        std::istringstream in(tmux_cmd(pane, {"capture-pane", "-p", "-e", "-N", "-t", "main"}));
-        for (std::string line; std::getline(in, line);) rows.push_back(tmux_parse_styled_line(line, &carry));
-        return rows;
-    }
-
-    std::vector<TmuxCellStyle> styled_row(int row) {
-        std::vector<std::vector<TmuxCellStyle>> rows = styled_screen();
-        if (row >= static_cast<int>(rows.size())) return {};
-        return rows[static_cast<size_t>(row)];
-    }
+    // The pane as it is now: one capture, for all the cells a check reads.
+    PaneSnap snapshot() { return tmux_snapshot(pane); }
+    std::vector<std::vector<TmuxCellStyle>> styled_screen() { return snapshot().rows; }
 
     // The text of n cells from (row, col); cells past the captured line are blanks.
-    std::string text_at(int row, int col, int n) {
-        std::vector<TmuxCellStyle> cells = styled_row(row);
-        std::string out;
-        for (int c = col; c < col + n; ++c)
-            out += c < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(c)].text : " ";
-        return out;
+    std::string text_at(int row, int col, int n) { return snapshot().text(row, col, n); }
+
+    // Every cell of row from col to last (inclusive) shows attr: in s, or
+    // in the pane as it is now.
+    static void expect_attr(const PaneSnap& s, int row, int col, int last, int attr, const std::string& what) {
+        expect_attr_spans(s, {{row, col, last, attr, what.c_str()}});
+    }
+    void expect_attr(int row, int col, int last, int attr, const std::string& what) {
+        expect_attr(snapshot(), row, col, last, attr, what);
     }
 
-    // Every cell of row from col to last (inclusive) shows attr.
-    void expect_attr(int row, int col, int last, uint8_t attr, const std::string& what) {
-        std::vector<TmuxCellStyle> cells = styled_row(row);
-        PaneColours want = pane_colours(attr);
-        for (int c = col; c <= last; ++c) {
-            ASSERT_LT(c, static_cast<int>(cells.size())) << what << ": row " << row << " is short";
-            const TmuxCellStyle& s = cells[static_cast<size_t>(c)];
-            EXPECT_EQ(s.fg, want.fg) << what << " at " << row << "," << c;
-            EXPECT_EQ(s.bg, want.bg) << what << " at " << row << "," << c;
-        }
-    }
+    static int chars_of(const std::string& s) { return PaneSnap::width(s); }
 
-    // Length in characters of a UTF-8 text.
-    static int chars_of(const std::string& s) {
-        int n = 0;
-        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-        return n;
-    }
-
-    struct TextAt {
-        int row, col;
-        std::string text;
-    };
-    void expect_texts(std::initializer_list<TextAt> texts) {
-        for (const TextAt& t : texts) EXPECT_EQ(text_at(t.row, t.col, chars_of(t.text)), t.text);
-    }
-
-    struct AttrSpan {
-        int row, col, last;
-        uint8_t attr;
-        const char* what;
-    };
-    void expect_attrs(std::initializer_list<AttrSpan> spans) {
-        for (const AttrSpan& s : spans) expect_attr(s.row, s.col, s.last, s.attr, s.what);
-    }
+    // Tables of texts and of attribute spans, read from one capture.
+    void expect_texts(std::initializer_list<TextAt> texts) { ::expect_texts(snapshot(), texts); }
+    void expect_attrs(std::initializer_list<AttrSpan> spans) { expect_attr_spans(snapshot(), spans); }
 
     // The menu item under the bar (blue on light grey), or -1.
     int bar_item() {
@@ -202,17 +141,6 @@ public:
     }
 
     int program_pid() { return tmux_child_pid(pane, "quilcfg"); }
-
-    // The names in the directory the program runs in.
-    std::vector<std::string> cwd_entries() {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(cwd.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
 
     // Writes the settings with "Write Info" and waits until the bar stands
     // on "Quit", which it does once the writer is done.

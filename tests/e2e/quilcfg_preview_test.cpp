@@ -54,13 +54,14 @@ protected:
     // Every row of the preview is the bulletin's row, padded to 80 columns.
     void expect_rows(const std::vector<std::string>& rows, const std::string& what) {
         ASSERT_TRUE(wait_text(rows[0])) << what << "\n" << tmux_capture(pane);
+        const PaneSnap s = snapshot();
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string want = rows[r] + std::string(static_cast<size_t>(80 - chars_of(rows[r])), ' ');
-            EXPECT_EQ(text_at(static_cast<int>(r), 0, 80), want) << what << " row " << r;
+            EXPECT_EQ(s.text(static_cast<int>(r), 0, 80), want) << what << " row " << r;
         }
         // The title in bright yellow, the frame in bright cyan.
-        expect_attr(0, 1, 40, 0x0E, what + ": title");
-        expect_attr(6, 1, 78, 0x0B, what + ": frame top");
+        expect_attr(s, 0, 1, 40, 0x0E, what + ": title");
+        expect_attr(s, 6, 1, 78, 0x0B, what + ": frame top");
     }
 };
 

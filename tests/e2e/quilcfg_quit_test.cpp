@@ -39,8 +39,9 @@ public:
 
     // The pick list's entry under the bar: 0 "YES", 1 "NO", or -1.
     int pick_bar() {
+        const PaneSnap s = snapshot();
         for (int i = 0; i < 2; ++i) {
-            std::vector<TmuxCellStyle> cells = styled_row(12 + i);
+            std::vector<TmuxCellStyle> cells = s.row(12 + i);
             if (cells.size() > 23 && cells[23].bg == 7) return i;
         }
         return -1;
@@ -250,7 +251,7 @@ TEST_P(QuilcfgSignal, RestoresTheTerminalAndLeavesTheFile) {
     ASSERT_EQ(kill(pid, s.number), 0);
     expect_pane_restored(128 + s.number);
     EXPECT_EQ(read_file(cfg_path()), kSettings);
-    EXPECT_EQ(cwd_entries(), std::vector<std::string>{"QUILLET.CFG"});
+    EXPECT_EQ(list_dir(cwd), std::vector<std::string>{"QUILLET.CFG"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuilcfgSignal,

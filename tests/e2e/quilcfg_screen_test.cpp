@@ -29,13 +29,15 @@ TEST_F(QuilcfgScreen, MainScreenAsDrawn) {
     SessionOptions o;
     o.prefix = at_time("2026-03-07 09:41:00");
     start("main", o);
+    // Read from one capture.
+    const PaneSnap s = snapshot();
 
     // Top line: the date at column 2, the clock at column 70; and the
     // status line.
-    expect_texts({{0, 2, "March 7, 2026" + std::string(55, ' ') + "9:41 AM"},
+    ::expect_texts(s, {{0, 2, "March 7, 2026" + std::string(55, ' ') + "9:41 AM"},
                   {24, 0, " [Alt-X]=Quit" + std::string(13, ' ') + "Quillet v1.21 Config Utility" +
                               std::string(26, ' ')}});
-    expect_attrs({{0, 1, 1, 0x17, "top line"},
+    expect_attr_spans(s, {{0, 1, 1, 0x17, "top line"},
                   {0, 2, 14, 0x1B, "date"},
                   {0, 15, 69, 0x17, "top line"},
                   {0, 70, 76, 0x1B, "clock"},
@@ -49,12 +51,12 @@ TEST_F(QuilcfgScreen, MainScreenAsDrawn) {
     std::string shade80;
     for (int i = 0; i < 80; ++i) shade80 += kShade;
     for (int row : {1, 4, 18, 23}) {
-        EXPECT_EQ(text_at(row, 0, 80), shade80) << row;
-        expect_attr(row, 0, 79, 0x1F, "background");
+        EXPECT_EQ(s.text(row, 0, 80), shade80) << row;
+        expect_attr(s, row, 0, 79, 0x1F, "background");
     }
     for (int row = 5; row <= 17; ++row) {
-        expect_attr(row, 0, 27, 0x1F, "background left of the menu");
-        expect_attr(row, 55, 79, 0x1F, "background right of the menu");
+        expect_attr(s, row, 0, 27, 0x1F, "background left of the menu");
+        expect_attr(s, row, 55, 79, 0x1F, "background right of the menu");
     }
 
     // The menu window: double border, ten items, the bar on the first.
@@ -63,50 +65,52 @@ TEST_F(QuilcfgScreen, MainScreenAsDrawn) {
         top += "\u2550";
         bottom += "\u2550";
     }
-    EXPECT_EQ(text_at(5, 28, 25), top + "\u2557");
-    EXPECT_EQ(text_at(16, 28, 25), bottom + "\u255D");
-    expect_attr(5, 28, 52, 0x19, "menu border");
-    expect_attr(16, 28, 52, 0x19, "menu border");
+    EXPECT_EQ(s.text(5, 28, 25), top + "\u2557");
+    EXPECT_EQ(s.text(16, 28, 25), bottom + "\u255D");
+    expect_attr(s, 5, 28, 52, 0x19, "menu border");
+    expect_attr(s, 16, 28, 52, 0x19, "menu border");
     for (int i = 0; i < 10; ++i) {
         int row = kItemRow0 + i;
         std::string text = kMenu[i].text;
-        EXPECT_EQ(text_at(row, 28, 25),
+        EXPECT_EQ(s.text(row, 28, 25),
                   "\u2551     " + text + std::string(18 - text.size(), ' ') + "\u2551")
             << text;
-        expect_attr(row, 28, 28, 0x19, "menu border");
-        expect_attr(row, 52, 52, 0x19, "menu border");
+        expect_attr(s, row, 28, 28, 0x19, "menu border");
+        expect_attr(s, row, 52, 52, 0x19, "menu border");
         if (i == 0) {
-            expect_attr(row, kBarLeft, kBarRight, 0x71, "bar");
+            expect_attr(s, row, kBarLeft, kBarRight, 0x71, "bar");
             continue;
         }
         int hot = kItemTextCol + static_cast<int>(text.find(kMenu[i].hotkey));
-        expect_attr(row, kBarLeft, hot - 1, 0x1B, text);
-        expect_attr(row, hot, hot, 0x1F, text + " hot key");
-        expect_attr(row, hot + 1, kBarRight, 0x1B, text);
+        expect_attr(s, row, kBarLeft, hot - 1, 0x1B, text);
+        expect_attr(s, row, hot, hot, 0x1F, text + " hot key");
+        expect_attr(s, row, hot + 1, kBarRight, 0x1B, text);
     }
 
     // Its shadow: two columns on the right from row 6, one row below from
     // column 30, the background's characters in light grey on black.
     for (int row = 6; row <= 16; ++row) {
-        EXPECT_EQ(text_at(row, 53, 2), kShade + kShade) << row;
-        expect_attr(row, 53, 54, 0x07, "menu shadow");
+        EXPECT_EQ(s.text(row, 53, 2), kShade + kShade) << row;
+        expect_attr(s, row, 53, 54, 0x07, "menu shadow");
     }
-    expect_attr(5, 53, 54, 0x1F, "above the shadow");
+    expect_attr(s, 5, 53, 54, 0x1F, "above the shadow");
     std::string shade25;
     for (int i = 0; i < 25; ++i) shade25 += kShade;
-    EXPECT_EQ(text_at(17, 30, 25), shade25);
-    expect_attr(17, 30, 54, 0x07, "menu shadow");
-    expect_attr(17, 28, 29, 0x1F, "left of the shadow");
+    EXPECT_EQ(s.text(17, 30, 25), shade25);
+    expect_attr(s, 17, 30, 54, 0x07, "menu shadow");
+    expect_attr(s, 17, 28, 29, 0x1F, "left of the shadow");
 
     // The cursor is hidden while the menu waits.
     EXPECT_EQ(tmux_format(pane, "#{cursor_flag}"), "0");
 }
 
 // The clock runs while a dialog waits, and a shorter time leaves no old
-// character behind it (12:59 PM is eight characters, 1:00 PM seven).
+// character behind it (12:59 PM is eight characters, 1:00 PM seven). The
+// fake clock starts a second before the minute turns: time enough to open
+// the dialog, and no more to wait.
 TEST_F(QuilcfgScreen, ClockRunsInADialogAndLeavesNothingBehind) {
     SessionOptions o;
-    o.prefix = at_time("2026-03-07 12:59:56");
+    o.prefix = at_time("2026-03-07 12:59:59");
     start("clock", o);
     EXPECT_EQ(text_at(0, 70, 10), "12:59 PM  ");
     keys({"s"});
@@ -122,9 +126,9 @@ class QuilcfgMinute : public QuilcfgSession {
 protected:
     void new_minute_shows_on_time(const std::string& keys_first, const std::string& shown) {
         SessionOptions o;
-        // The fake clock starts as the program starts, so the minute turns
-        // at most 3 s after t0.
-        o.prefix = at_time("2026-03-07 09:41:57");
+        // The fake clock starts as the program starts, a second before the
+        // minute turns, so the minute turns at most 1 s after t0.
+        o.prefix = at_time("2026-03-07 09:41:59");
         timespec t0{};
         clock_gettime(CLOCK_MONOTONIC, &t0);
         start("minute", o);
@@ -136,7 +140,7 @@ protected:
         clock_gettime(CLOCK_MONOTONIC, &t1);
         double ms = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
                     static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
-        EXPECT_LT(ms, 4000.0) << "the minute turned 3 s after the start at the latest";
+        EXPECT_LT(ms, 2000.0) << "the minute turned 1 s after the start at the latest";
     }
 };
 

@@ -116,9 +116,9 @@ TEST_F(QuilcfgTerminals, NoSecondMousePointer) {
     ASSERT_TRUE(wait_gone("This applies to the ANSI file only.")) << tmux_capture(pane);
     ASSERT_TRUE(wait_bar(INFO)) << tmux_capture(pane);
     int row = kItemRow0 + CLEAR;
-    expect_attr(row, kBarLeft, kItemTextCol - 1, 0x1B, "Clear Screen");
-    expect_attr(row, kItemTextCol, kItemTextCol, 0x1F, "Clear Screen hot key");
-    expect_attr(row, kItemTextCol + 1, kBarRight, 0x1B, "Clear Screen");
+    expect_attrs({{row, kBarLeft, kItemTextCol - 1, 0x1B, "Clear Screen"},
+                  {row, kItemTextCol, kItemTextCol, 0x1F, "Clear Screen hot key"},
+                  {row, kItemTextCol + 1, kBarRight, 0x1B, "Clear Screen"}});
 }
 
 }  // namespace

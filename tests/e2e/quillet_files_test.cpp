@@ -17,7 +17,6 @@
 
 #include "tests/e2e/support/bulletins.h"
 #include "tests/e2e/support/process.h"
-#include "tests/support/list_dir.h"
 
 namespace {
 

@@ -38,10 +38,8 @@ std::string info_line(const std::string& rest) { return "Version " QUILLET_VERSI
 // and whether the terminal came back in cooked mode with echo.
 std::string pane_command(const std::string& term, const std::string& locale,
                          const std::string& env = "") {
-    return "printf 'before-marker\\n'; ulimit -c 0; env " + env + " TERM=" + term + " LANG=" + locale +
-           " LC_ALL=" + locale + " '" TERMCHECK_BIN "'; echo \"exit-status $?\"; "
-           "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
-           "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
+    return tmux_reporting_command("env " + env + " TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale +
+                                  " '" TERMCHECK_BIN "'");
 }
 
 struct Termcheck : ::testing::Test {
@@ -57,14 +55,6 @@ struct Termcheck : ::testing::Test {
     void expect_key(const std::string& what, uint16_t code, const std::string& name) {
         EXPECT_TRUE(tmux_wait_line(pane, KEY_ROW, key_line(code, name), 3000))
             << what << " should give " << key_line(code, name) << "\n" << tmux_capture(pane);
-    }
-
-    std::vector<TmuxCellStyle> styled_row(int row) {
-        std::vector<std::string> lines = tmux_capture_lines(pane, true);
-        if (row >= static_cast<int>(lines.size())) return {};
-        TmuxCellStyle carry;  // colours run on from line to line
-        for (int r = 0; r < row; ++r) tmux_parse_styled_line(lines[static_cast<size_t>(r)], &carry);
-        return tmux_parse_styled_line(lines[static_cast<size_t>(row)], &carry);
     }
 
     // After the program has ended: the shell's own screen, modes all off.
@@ -265,8 +255,9 @@ TEST_F(Termcheck, GlyphsAndColoursShow) {
         int attr, fg, bg;  // terminal colour numbers: PC blue is ANSI 4, red is 1
     } wants[] = {{0x1F, 15, 4}, {0x17, 7, 4}, {0x42, 2, 1}, {0x36, 3, 6}, {0x74, 1, 7},
                  {0x0E, 11, 0}, {0x29, 12, 2}, {0x51, 4, 5}};
+    const PaneSnap s = tmux_snapshot(pane);
     for (const Want& w : wants) {
-        std::vector<TmuxCellStyle> row = styled_row(12 + (w.attr >> 4));
+        std::vector<TmuxCellStyle> row = s.row(12 + (w.attr >> 4));
         size_t col = static_cast<size_t>(4 + (w.attr & 0x0F) * 4 + 1);
         ASSERT_GT(row.size(), col) << std::hex << w.attr;
         char digits[4];
@@ -276,7 +267,7 @@ TEST_F(Termcheck, GlyphsAndColoursShow) {
         EXPECT_EQ(row[col].bg, w.bg) << std::hex << w.attr;
         EXPECT_FALSE(row[col].blink) << std::hex << w.attr;
     }
-    std::vector<TmuxCellStyle> blink = styled_row(20);
+    std::vector<TmuxCellStyle> blink = s.row(20);
     ASSERT_GT(blink.size(), 9u);
     EXPECT_EQ(blink[8].text, "b");
     EXPECT_TRUE(blink[8].blink);
@@ -286,8 +277,9 @@ TEST_F(Termcheck, GlyphsAndColoursShow) {
 
 TEST_F(Termcheck, TerminalWithoutColoursRunsMonochrome) {
     start("mono", 80, 25, "vt100");
+    const PaneSnap s = tmux_snapshot(pane);
     for (int bg = 0; bg < 8; ++bg) {
-        std::vector<TmuxCellStyle> row = styled_row(12 + bg);
+        std::vector<TmuxCellStyle> row = s.row(12 + bg);
         ASSERT_GE(row.size(), 68u);
         for (size_t col = 4; col < 68; ++col) {
             EXPECT_EQ(row[col].fg, -1) << bg << " " << col;

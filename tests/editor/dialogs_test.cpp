@@ -36,7 +36,7 @@ class EditsEachSetting : public EditorTest, public ::testing::WithParamInterface
 
 TEST_P(EditsEachSetting, SavedByteForByte) {
     const EditCase& c = GetParam();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     key(c.item);
     for (uint16_t k : c.before) key(k);
     text(c.typed);
@@ -45,7 +45,7 @@ TEST_P(EditsEachSetting, SavedByteForByte) {
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[static_cast<size_t>(c.line)] = c.expected;
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
     EXPECT_TRUE(others({"QUILLET.CFG"}).empty());
 }
 
@@ -76,47 +76,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return name_of(p.param.what); });
 
 TEST_F(Dialogs, TextFieldRefusesBytesAboveTilde) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_CTRL_U, key_char('A'), 0x0082, 0x00E9, key_char('B'), KEY_ENTER});
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[0] = "AB";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 TEST_F(Dialogs, TextDialogAsDrawn) {
     std::vector<std::string> lines = example_lines();
     lines[0] = "  Ada Quill \t ";  // leading blanks stay, the trailing white space goes
-    put_file("QUILLET.CFG", cfg_lines(lines));
+    put_file("QUILLET.CFG", settings_file(lines));
     key(key_char('s'));
     int in_dialog = key(KEY_ENTER);
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     const Snap& s = waiting_for(in_dialog);
-    EXPECT_EQ(s.at(18, 5), 0x2ED5);
-    EXPECT_EQ(s.at(21, 75), 0x2EBE);
-    EXPECT_EQ(s.text(18, 33, 14), "\xb5 Sysop Name \xc6");
-    EXPECT_EQ(s.attr(18, 33), 0x2E);
-    EXPECT_EQ(s.text(19, 32, 17), "Enter Sysop Name:");
-    EXPECT_EQ(s.attr(19, 32), 0x2F);
-    EXPECT_EQ(s.attr(19, 6), 0x2F);
-    EXPECT_EQ(s.text(20, 6, 13), "   Ada Quill ");
-    for (int c = 7; c <= 74; ++c) EXPECT_EQ(s.attr(20, c), 0x71) << c;
-    EXPECT_EQ(s.attr(20, 6), 0x2F);
-    EXPECT_EQ(s.attr(19, 76), 0x07);
-    EXPECT_EQ(s.attr(22, 7), 0x07);
+    expect_texts(s, {{18, 5, "\xD5"},
+                     {21, 75, "\xBE"},
+                     {18, 33, "\xb5 Sysop Name \xc6"},
+                     {19, 32, "Enter Sysop Name:"},
+                     {20, 6, "   Ada Quill "}});
+    expect_attrs(s, {{18, 5, 0x2E}, {21, 75, 0x2E}, {18, 33, 0x2E}, {19, 32, 0x2F}, {19, 6, 0x2F}});
+    expect_attr_spans(s, {{20, 7, 74, 0x71, "field"}});
+    expect_attrs(s, {{20, 6, 0x2F}, {19, 76, 0x07}, {22, 7, 0x07}});
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 7);
     EXPECT_FALSE(s.cursor_hidden());
     lines[0] = "  Ada Quill";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 // The readers take whole lines, so all 80 positions of a field come back,
 // in the generator as in the editor, and no line spills into the next.
 TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     std::string value;
     for (int i = 0; i < 80; ++i) value += static_cast<char>('A' + i % 26);
     keys({key_char('h'), KEY_CTRL_U});
@@ -125,7 +121,7 @@ TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[1] = value;
-    std::string saved = cfg_lines(lines);
+    std::string saved = settings_file(lines);
     ASSERT_EQ(file("QUILLET.CFG"), saved);
 
     Settings gen;
@@ -140,7 +136,7 @@ TEST_F(Dialogs, EightyCharactersSurviveASaveAndANewStart) {
     int shown = key(KEY_END);
     keys({KEY_ENTER, key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(shown).text(20, 7, 68), value.substr(0, 68));
+    expect_texts(waiting_for(shown), {{20, 7, value.substr(0, 68)}});
     EXPECT_EQ(file("QUILLET.CFG"), saved);
 }
 
@@ -160,7 +156,7 @@ TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     const PickCase& c = GetParam();
     std::vector<std::string> lines = example_lines();
     lines[6] = c.stored;
-    put_file("QUILLET.CFG", cfg_lines(lines));
+    put_file("QUILLET.CFG", settings_file(lines));
     if (c.right_click) pc_mouse_install();
     int shown = key(key_char('c'));
     for (uint16_t k : c.keys) key(k);
@@ -169,27 +165,24 @@ TEST_P(ClearScreen, StartsOnNoOnlyWhenNoIsStored) {
     ASSERT_EQ(run(), 0);
 
     const Snap& s = waiting_for(shown + 1);
-    EXPECT_EQ(s.at(18, 16), 0x1ED6);
-    EXPECT_EQ(s.at(19, 16), 0x1EBA);
-    EXPECT_EQ(s.text(18, 32, 16), "\xb4 Clear Screen \xc3");
-    EXPECT_EQ(s.attr(18, 32), 0x1E);
-    EXPECT_EQ(s.text(19, 17, 35), "           Clear the screen before ");
-    EXPECT_EQ(s.text(20, 17, 35), "          displaying The ANSI file?");
-    EXPECT_EQ(s.text(21, 17, 42), "       This applies to the ANSI file only.");
-    EXPECT_EQ(s.attr(21, 17), 0x1F);
-    EXPECT_EQ(s.attr(19, 65), 0x07);
+    expect_texts(s, {{18, 16, "\xD6"},
+                     {19, 16, "\xBA"},
+                     {18, 32, "\xb4 Clear Screen \xc3"},
+                     {19, 17, "           Clear the screen before "},
+                     {20, 17, "          displaying The ANSI file?"},
+                     {21, 17, "       This applies to the ANSI file only."}});
+    expect_attrs(s, {{18, 16, 0x1E}, {19, 16, 0x1E}, {18, 32, 0x1E}, {21, 17, 0x1F}, {19, 65, 0x07}});
     // The pick window, one column wider than its longest entry each side.
-    EXPECT_EQ(s.at(11, 22), 0x19DA);
-    EXPECT_EQ(s.at(14, 26), 0x19D9);
     bool on_no = strcasecmp(c.stored, "NO") == 0;
-    EXPECT_EQ(s.text(12, 23, 3), "YES");
-    EXPECT_EQ(s.attr(12, 23), on_no ? 0x1B : 0x71);
-    EXPECT_EQ(s.text(13, 23, 3), "NO ");
-    EXPECT_EQ(s.attr(13, 23), on_no ? 0x71 : 0x1B);
-    EXPECT_EQ(s.attr(12, 27), 0x07);
+    expect_texts(s, {{11, 22, "\xDA"}, {14, 26, "\xD9"}, {12, 23, "YES"}, {13, 23, "NO "}});
+    expect_attrs(s, {{11, 22, 0x19},
+                     {14, 26, 0x19},
+                     {12, 23, on_no ? 0x1B : 0x71},
+                     {13, 23, on_no ? 0x71 : 0x1B},
+                     {12, 27, 0x07}});
 
     lines[6] = c.expected;
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,16 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialogs, ClickOnAnItemOpensIt) {
     pc_mouse_install();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int opened = click(8, 40) + 2;
     key(KEY_CTRL_U);
     text("Bye");
     keys({KEY_ENTER, key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(opened).text(18, 33, 15), "\xb5 Footer Line \xc6");
+    expect_texts(waiting_for(opened), {{18, 33, "\xb5 Footer Line \xc6"}});
     std::vector<std::string> lines = example_lines();
     lines[2] = "Bye";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 bool shows_info(const Snap& s) {
@@ -226,7 +219,7 @@ bool shows_info(const Snap& s) {
 }
 
 TEST_F(Dialogs, F1OverADialogAndBack) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_END});
     text("Z");
     int help = key(KEY_F1);
@@ -238,14 +231,14 @@ TEST_F(Dialogs, F1OverADialogAndBack) {
     EXPECT_TRUE(waiting_for(back) == waiting_for(help));
     std::vector<std::string> lines = example_lines();
     lines[0] = "Ada QuillZ";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 // The pointer is parked as the box closes; the field must not take that for
 // a cursor key, which would end insert mode.
 TEST_F(Dialogs, F1OverADialogKeepsInsertModeWithAMouse) {
     pc_mouse_install();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_INS});
     int help = key(KEY_F1);
     key(key_char('x'));
@@ -255,7 +248,7 @@ TEST_F(Dialogs, F1OverADialogKeepsInsertModeWithAMouse) {
     EXPECT_TRUE(waiting_for(back) == waiting_for(help));
     std::vector<std::string> lines = example_lines();
     lines[0] = "ZAda Quill";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 struct InfoKey {
@@ -268,7 +261,7 @@ class InfoBox : public EditorTest, public ::testing::WithParamInterface<InfoKey>
 
 // Hot keys rest while the box is up: any key, theirs too, just closes it.
 TEST_P(InfoBox, AnyKeyClosesIt) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int menu = key(key_char('i'));
     int close = key(GetParam().key);
     int after = key(KEY_ALT_X);
@@ -277,8 +270,8 @@ TEST_P(InfoBox, AnyKeyClosesIt) {
     EXPECT_TRUE(shows_info(waiting_for(close)));
     const Snap& s = waiting_for(after);
     EXPECT_FALSE(shows_info(s));
-    EXPECT_EQ(s.attr(14, 29), 0x71);  // the bar on Write Info
-    EXPECT_EQ(s.text(0, 0, 80), waiting_for(menu).text(0, 0, 80));
+    expect_attrs(s, {{14, 29, 0x71}});  // the bar on Write Info
+    expect_texts(s, {{0, 0, waiting_for(menu).text(0, 0, 80)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InfoBox,

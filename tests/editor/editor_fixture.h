@@ -5,55 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "editor/editor.h"
 #include "platform/keycodes.h"
 #include "platform/pc.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screen.h"
 #include "toolkit/keys.h"
 #include "toolkit/state.h"
 
 // The screen and cursor while the editor waited for a key.
-struct Snap {
-    std::vector<uint16_t> cells;  // 25 rows of 80
-    int row = 0, col = 0, start = 0, end = 0;
-
-    uint16_t at(int r, int c) const { return cells[static_cast<size_t>(r * 80 + c)]; }
-    int attr(int r, int c) const { return at(r, c) >> 8; }
-    char ch(int r, int c) const { return static_cast<char>(at(r, c) & 0xFF); }
-    std::string text(int r, int c, int n) const {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += ch(r, c + i);
-        return s;
-    }
-    bool cursor_hidden() const { return (start & 0x30) != 0; }
-    bool operator==(const Snap& o) const {
-        return cells == o.cells && row == o.row && col == o.col && start == o.start && end == o.end;
-    }
-};
-
-inline Snap snap_now() {
-    Snap s;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) s.cells.push_back(pc_cell(r, c));
-    pc_cursor(&s.row, &s.col, &s.start, &s.end);
-    return s;
-}
-
-// The seven lines of a settings file, written with DOS line ends.
-inline std::string cfg_lines(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using Snap = PcSnap;
 
 // The example settings every test starts from unless it writes its own.
 inline const std::vector<std::string>& example_lines() {
@@ -65,7 +31,9 @@ inline const std::vector<std::string>& example_lines() {
 
 class EditorTest : public ::testing::Test {
 protected:
-    std::string dir, old_cwd;
+    ScratchDir scratch{"quilcfg-test"};
+    std::string dir = scratch.path;
+    CwdGuard cwd;
     int turn = 1;  // idle turn of the last scheduled event
 
     // What the watcher saw, by the idle turns already taken when it looked.
@@ -110,20 +78,11 @@ protected:
 
     void SetUp() override {
         restart();
-        char tmpl[] = "/tmp/quilcfg-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        old_cwd = buf;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        unsetenv("QUILLET");
+        ASSERT_TRUE(cwd.enter(dir));
     }
     void TearDown() override {
         drop_hot_keys();
-        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-        std::system(("rm -rf '" + dir + "'").c_str());
-        unsetenv("QUILLET");
+        ASSERT_TRUE(cwd.leave());
     }
 
     // Schedules a key for the next idle turn; returns that turn.
@@ -166,32 +125,17 @@ protected:
         key(key_char('y'));
     }
 
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void put_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string file(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const {
-        struct stat st {};
-        return lstat(path(name).c_str(), &st) == 0;
-    }
+    std::string path(const std::string& name) const { return scratch / name; }
+    void put_file(const std::string& name, const std::string& bytes) { scratch.file(name, bytes); }
+    std::string file(const std::string& name) const { return read_file(path(name)); }
+    bool exists(const std::string& name) const { return file_exists(path(name)); }
     // Names in the directory other than the ones given.
     std::vector<std::string> others(std::initializer_list<std::string> known) const;
 };
 
 inline std::vector<std::string> EditorTest::others(std::initializer_list<std::string> known) const {
     std::vector<std::string> found;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return found;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        bool is_known = name == "." || name == "..";
-        for (const auto& k : known) is_known = is_known || name == k;
-        if (!is_known) found.push_back(name);
-    }
-    closedir(d);
+    for (const std::string& name : scratch.entries())
+        if (std::find(known.begin(), known.end(), name) == known.end()) found.push_back(name);
     return found;
 }

@@ -49,7 +49,7 @@ TEST_P(Leave, AsksOnlyWhenSomethingIsUnsaved) {
     const LeaveCase& c = GetParam();
     if (c.way.right_click) pc_mouse_install();
     std::vector<std::string> original = example_lines();
-    put_file("QUILLET.CFG", cfg_lines(original));
+    put_file("QUILLET.CFG", settings_file(original));
     std::vector<std::string> edited = original;
     edited[2] = "Call again soon!";
     if (c.edit != Edit::NONE) {
@@ -89,7 +89,7 @@ TEST_P(Leave, AsksOnlyWhenSomethingIsUnsaved) {
         }
     }
     bool written = c.edit == Edit::WRITTEN || c.reply == Reply::Y;
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(written ? edited : original));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(written ? edited : original));
 }
 
 // Q moves the bar to Quit as it selects it; there it stays after Esc.
@@ -142,7 +142,7 @@ TEST_F(LeaveTest, YThatCannotWriteShowsTheErrorAndStays) {
 // A value that only looks different in memory (trimmed, padded by the field,
 // YES picked again) is nothing to lose.
 TEST_F(LeaveTest, OpeningAndAcceptingUnchangedIsNotAChange) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('s'), KEY_ENTER, key_char('t'), KEY_ENTER, key_char('c'), KEY_ENTER});
     key(key_char('q'));
     ASSERT_EQ(run(), 0);  // a question would have waited for a key: aborted

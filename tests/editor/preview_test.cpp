@@ -13,7 +13,7 @@ protected:
         EditorTest::SetUp();
         std::vector<std::string> lines = example_lines();
         lines[5] = "taglines.txt";
-        settings = cfg_lines(lines);
+        settings = settings_file(lines);
         put_file("QUILLET.CFG", settings);
         put_file("taglines.txt", "The only line\r\n");
     }

@@ -43,7 +43,7 @@ TEST_P(QuitFrom, NReturnsToTheSamePlace) {
     const QuitCase& c = GetParam();
     if (c.place.mouse) pc_mouse_install();
     if (c.place.unwritable) make_unwritable(dir);
-    else put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    else put_file("QUILLET.CFG", settings_file(example_lines()));
     for (uint16_t k : c.place.keys) key(k);
     int asked = key(c.quit_key);
     int answered = key(key_char('n'));
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Places, QuitFrom, ::testing::ValuesIn(all_cases()), [](
 });
 
 TEST_F(Quit, NInATextDialogKeepsTheTextBeingEdited) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({key_char('f'), KEY_END});
     text(" See you");
     keys({KEY_ESC, key_char('n'), KEY_ALT_X, key_char('N')});
@@ -88,7 +88,7 @@ TEST_F(Quit, NInATextDialogKeepsTheTextBeingEdited) {
     ASSERT_EQ(run(), 0);
     std::vector<std::string> lines = example_lines();
     lines[2] = "Call again! See you soon";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file(lines));
 }
 
 struct Answer {
@@ -102,7 +102,7 @@ class Answers : public EditorTest, public ::testing::WithParamInterface<Answer> 
 
 TEST_P(Answers, EndReturnOrIgnore) {
     const Answer& a = GetParam();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     key(KEY_DOWN);
     int asked = key(KEY_ALT_X);
     int answer = key(a.key);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(Quit, KeysTypedBeforeTheQuestionCannotAnswerIt) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int asked = key(KEY_ALT_X);
     pc_type_key_after(key_char('y'), asked);  // arrives with the Alt-X
     int answered = key(key_char('n'));
@@ -146,7 +146,7 @@ TEST_F(Quit, KeysTypedBeforeTheQuestionCannotAnswerIt) {
 }
 
 TEST_F(Quit, YesRestoresTheScreenAndDoesNotSave) {
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("QUILLET.CFG", original);
     Snap before = snap_now();
     keys({key_char('s'), KEY_CTRL_U, key_char('Z'), KEY_ESC, key_char('y')});
@@ -160,7 +160,7 @@ TEST_F(Quit, YesRestoresTheScreenAndDoesNotSave) {
 // the bar where it stood.
 TEST_F(Quit, RightClickInTheMenuAsksFirst) {
     pc_mouse_install();
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     keys({KEY_DOWN, KEY_DOWN});
     int asked = click(20, 70, 2);
     int answered = key(key_char('n'));
@@ -189,7 +189,7 @@ TEST_F(Quit, PointerParkedInTheCornerBackInTheMenu) {
     for (const auto& close : closes) {
         restart();
         pc_mouse_install();
-        put_file("QUILLET.CFG", cfg_lines(example_lines()));
+        put_file("QUILLET.CFG", settings_file(example_lines()));
         key_hotkey_set(KEY_F11, note_pointer, 0);
         pointer_x = pointer_y = -1;
         for (uint16_t k : close) key(k);

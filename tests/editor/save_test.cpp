@@ -31,7 +31,7 @@ void make_missing_dir() { mkdir((fix_dir + "/missing").c_str(), 0755); }
 TEST_F(Save, ErrorBoxWhenTheFileCannotBeCreatedAndTryAgain) {
     std::string other = dir + "/board";
     ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("board/QUILLET.CFG", original);
     setenv("QUILLET", other.c_str(), 1);
     ASSERT_EQ(symlink("missing/QUILLET.CFG", path("QUILLET.CFG").c_str()), 0);
@@ -54,7 +54,7 @@ TEST_F(Save, ErrorBoxWhenTheFileCannotBeCreatedAndTryAgain) {
     // The second try, once the directory exists, saves the values kept.
     std::vector<std::string> lines = example_lines();
     lines[0] = "New Name";
-    EXPECT_EQ(file("missing/QUILLET.CFG"), cfg_lines(lines));
+    EXPECT_EQ(file("missing/QUILLET.CFG"), settings_file(lines));
 }
 
 // Failures after the file was created: a disk that is full (the device
@@ -68,7 +68,7 @@ TEST_F(Save, FullDiskShowsTheErrorBox) {
 }
 
 TEST_F(Save, WriteThatFailsHalfWayLeavesTheOldFile) {
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("QUILLET.CFG", original);
     std::string long_value(80, 'L');
     keys({key_char('h'), KEY_CTRL_U});
@@ -100,7 +100,7 @@ TEST_F(Save, WriteThatFailsHalfWayLeavesTheOldFile) {
 // save must fail instead, and say so. The run goes in a child, which the
 // signal would kill.
 TEST_F(Save, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("QUILLET.CFG", original);
     keys({key_char('h'), KEY_CTRL_U});
     text(std::string(80, 'L'));
@@ -127,7 +127,7 @@ TEST_F(Save, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
 
 TEST_F(Save, LinkIsFollowedAndPermissionBitsKept) {
     ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
-    put_file("real/settings.cfg", cfg_lines(example_lines()));
+    put_file("real/settings.cfg", settings_file(example_lines()));
     ASSERT_EQ(chmod(path("real/settings.cfg").c_str(), 0640), 0);
     ASSERT_EQ(symlink("real/settings.cfg", path("QUILLET.CFG").c_str()), 0);
     keys({key_char('c'), KEY_DOWN, KEY_ENTER, key_char('w'), key_char('q')});
@@ -140,7 +140,7 @@ TEST_F(Save, LinkIsFollowedAndPermissionBitsKept) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     std::vector<std::string> lines = example_lines();
     lines[6] = "NO";
-    EXPECT_EQ(file("real/settings.cfg"), cfg_lines(lines));
+    EXPECT_EQ(file("real/settings.cfg"), settings_file(lines));
     EXPECT_TRUE(others({"QUILLET.CFG", "real"}).empty());
 }
 
@@ -207,7 +207,7 @@ TEST_F(Save, SignalsWaitUntilTheFileIsComplete) {
     EXPECT_GT(signals_seen.load(), 0);
     EXPECT_EQ(temporaries_seen.load(), 0) << "of " << signals_seen.load() << " signals in " << saves
                                           << " saves";
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines({"value", "value", "value", "value", "value", "value", "value"}));
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file({"value", "value", "value", "value", "value", "value", "value"}));
 }
 
 }  // namespace

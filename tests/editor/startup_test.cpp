@@ -23,61 +23,52 @@ int bar_row(const Snap& s) {
 }
 
 TEST_F(Startup, MainScreenAsDrawn) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int quit = key(key_char('q'));
     ASSERT_EQ(run(), 0);
     const Snap& s = waiting_for(quit);
 
     // Top line: the date at column 2, the clock at 70, light grey on blue.
-    EXPECT_EQ(s.text(0, 0, 21), "  December 12, 2026  ");
-    EXPECT_EQ(s.attr(0, 2), 0x1B);
-    EXPECT_EQ(s.attr(0, 18), 0x1B);
-    EXPECT_EQ(s.attr(0, 0), 0x17);
-    EXPECT_EQ(s.attr(0, 19), 0x17);
-    EXPECT_EQ(s.text(0, 68, 12), "  1:05 PM   ");
-    EXPECT_EQ(s.attr(0, 70), 0x1B);
-    EXPECT_EQ(s.attr(0, 77), 0x1B);
-    EXPECT_EQ(s.attr(0, 78), 0x17);
+    expect_texts(s, {{0, 0, "  December 12, 2026  "}, {0, 68, "  1:05 PM   "}});
+    expect_attrs(s, {{0, 2, 0x1B},
+                     {0, 18, 0x1B},
+                     {0, 0, 0x17},
+                     {0, 19, 0x17},
+                     {0, 70, 0x1B},
+                     {0, 77, 0x1B},
+                     {0, 78, 0x17}});
 
     // Shaded background between the lines.
     for (int r : {1, 4, 20, 23})
         for (int c : {0, 27, 79}) EXPECT_EQ(s.at(r, c), 0x1FB0) << r << "," << c;
 
     // Status line.
-    EXPECT_EQ(s.text(24, 0, 14), " [Alt-X]=Quit ");
-    EXPECT_EQ(s.attr(24, 1), 0x1B);
-    EXPECT_EQ(s.attr(24, 0), 0x17);
-    EXPECT_EQ(s.text(24, 25, 30), " Quillet v1.21 Config Utility ");
-    EXPECT_EQ(s.attr(24, 26), 0x1F);
-    EXPECT_EQ(s.attr(24, 53), 0x1F);
-    EXPECT_EQ(s.attr(24, 54), 0x17);
+    expect_texts(s, {{24, 0, " [Alt-X]=Quit "}, {24, 25, " Quillet v1.21 Config Utility "}});
+    expect_attrs(s, {{24, 1, 0x1B}, {24, 0, 0x17}, {24, 26, 0x1F}, {24, 53, 0x1F}, {24, 54, 0x17}});
 
     // The menu: double frame, items indented by 5, hot keys white, the bar
     // across the 23 interior columns of the first item.
-    EXPECT_EQ(s.at(5, 28), 0x19C9);
-    EXPECT_EQ(s.at(16, 52), 0x19BC);
+    expect_texts(s, {{5, 28, "\xC9"}, {16, 52, "\xBC"}});
+    expect_attrs(s, {{5, 28, 0x19}, {16, 52, 0x19}});
     const char* items[] = {"SysOp Name", "Header Line",  "Footer Line", "ANSI File",  "ASCII File",
                            "Tag Line Path", "Clear Screen", "Information", "Write Info", "Quit"};
     for (int r = 0; r < 10; ++r) EXPECT_EQ(s.text(6 + r, 34, static_cast<int>(std::strlen(items[r]))), items[r]);
     EXPECT_EQ(bar_row(s), 0);
-    for (int c = 29; c <= 51; ++c) EXPECT_EQ(s.attr(6, c), 0x71) << c;
-    EXPECT_EQ(s.attr(7, 34), 0x1F);  // H of Header Line
-    EXPECT_EQ(s.attr(7, 35), 0x1B);
-    EXPECT_EQ(s.attr(9, 34), 0x1B);  // A of ANSI File; its hot key is the N
-    EXPECT_EQ(s.attr(9, 35), 0x1F);
-    EXPECT_EQ(s.attr(7, 29), 0x1B);  // the indent belongs to the item
+    expect_attr_spans(s, {{6, 29, 51, 0x71, "bar"}});
+    expect_attrs(s, {{7, 34, 0x1F},  // H of Header Line
+                     {7, 35, 0x1B},
+                     {9, 34, 0x1B},  // A of ANSI File; its hot key is the N
+                     {9, 35, 0x1F},
+                     {7, 29, 0x1B}});  // the indent belongs to the item
 
     // Shadow: two columns at the right, one row below, the shading kept.
-    EXPECT_EQ(s.at(6, 53), 0x07B0);
-    EXPECT_EQ(s.at(16, 54), 0x07B0);
-    EXPECT_EQ(s.at(17, 30), 0x07B0);
-    EXPECT_EQ(s.at(5, 53), 0x1FB0);
-    EXPECT_EQ(s.at(17, 29), 0x1FB0);
+    expect_texts(s, {{6, 53, "\xB0"}, {16, 54, "\xB0"}, {17, 30, "\xB0"}, {5, 53, "\xB0"}, {17, 29, "\xB0"}});
+    expect_attrs(s, {{6, 53, 0x07}, {16, 54, 0x07}, {17, 30, 0x07}, {5, 53, 0x1F}, {17, 29, 0x1F}});
     EXPECT_TRUE(s.cursor_hidden());
 }
 
 TEST_F(Startup, ExitPutsBackScreenCursorAndMouse) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     video_init();
     video_put_string(3, 0, 0x4E, "what was there before");
     video_set_cursor_pos(3, 7);
@@ -112,7 +103,7 @@ bool opens() { return open_ok(true); }
 bool fails_to_open() { return open_ok(false); }
 
 TEST_F(Startup, SettingsLoadedBeforeTheScreenOpens) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     key(key_char('q'));
     ASSERT_EQ(editor_run(opens), 0);
     EXPECT_STREQ(seen_at_open.sysop_name, "Ada Quill\n");
@@ -121,7 +112,7 @@ TEST_F(Startup, SettingsLoadedBeforeTheScreenOpens) {
 }
 
 TEST_F(Startup, ScreenThatCannotOpenEndsWithStatusOne) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     Snap before = snap_now();
     EXPECT_EQ(editor_run(fails_to_open), 1);
     EXPECT_EQ(snap_now(), before);
@@ -134,18 +125,18 @@ void one_pm() { pc_set_clock(2026, 12, 12, 13, 0, 0, 0); }
 TEST_F(Startup, ClockRunsInDialogsAndIsBlankPadded) {
     pc_set_clock(2026, 12, 12, 12, 59, 0, 0);
     key_hotkey_set(KEY_F11, one_pm, 0);
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     int in_menu = key(key_char('s'));
     int in_dialog = key(KEY_F11);
     int after = key(KEY_ENTER);
     key(key_char('q'));
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(waiting_for(in_menu).text(0, 70, 8), "12:59 PM");
-    EXPECT_EQ(waiting_for(in_dialog).text(0, 70, 8), "12:59 PM");
-    EXPECT_EQ(waiting_for(in_dialog).ch(18, 5), '\xd5');  // the dialog is open
+    expect_texts(waiting_for(in_menu), {{0, 70, "12:59 PM"}});
+    expect_texts(waiting_for(in_dialog), {{0, 70, "12:59 PM"},
+                                          {18, 5, "\xd5"}});  // the dialog is open
     const Snap& s = waiting_for(after);
-    EXPECT_EQ(s.text(0, 70, 8), "1:00 PM ");
-    EXPECT_EQ(s.attr(0, 77), 0x1B);
+    expect_texts(s, {{0, 70, "1:00 PM "}});
+    expect_attrs(s, {{0, 77, 0x1B}});
 }
 
 // The clock rests until its minute turns, and shows the new one then.
@@ -153,11 +144,11 @@ TEST_F(Startup, ClockWakesWhenTheMinuteTurns) {
     pc_set_clock(2026, 12, 12, 12, 59, 42, 30);
     editor_clock();
     EXPECT_EQ(tk.idle_rest_ms, 17700u);
-    EXPECT_EQ(snap_now().text(0, 70, 8), "12:59 PM");
+    expect_texts(snap_now(), {{0, 70, "12:59 PM"}});
     pc_set_clock(2026, 12, 12, 13, 0, 0, 0);
     editor_clock();
     EXPECT_EQ(tk.idle_rest_ms, 60000u);
-    EXPECT_EQ(snap_now().text(0, 70, 8), "1:00 PM ");
+    expect_texts(snap_now(), {{0, 70, "1:00 PM "}});
 }
 
 struct BarCase {
@@ -170,7 +161,7 @@ void PrintTo(const BarCase& c, std::ostream* os) { *os << c.what; }
 class BarMovesOn : public EditorTest, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(BarMovesOn, AfterEachHandler) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     for (uint16_t k : GetParam().keys) key(k);
     int after = key(KEY_ALT_X);
     key(key_char('y'));
@@ -201,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With an edit unsaved, Quit asks first; N ends without saving.
 TEST_F(Startup, QuitItemAnsweredNEndsWithoutSaving) {
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("QUILLET.CFG", original);
     key(key_char('s'));
     keys({KEY_CTRL_U});
@@ -224,14 +215,14 @@ TEST_F(Startup, MissingFileStartsEmptyAndSavesSevenEmptyLines) {
     keys({key_char('w'), key_char('q')});
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(bar_row(waiting_for(menu)), 0);
-    EXPECT_EQ(waiting_for(dialog).text(20, 7, 10), std::string(10, ' '));
-    EXPECT_EQ(file("QUILLET.CFG"), cfg_lines({"", "", "", "", "", "", ""}));
+    expect_texts(waiting_for(dialog), {{20, 7, std::string(10, ' ')}});
+    EXPECT_EQ(file("QUILLET.CFG"), settings_file({"", "", "", "", "", "", ""}));
 }
 
 TEST_F(Startup, ValuesFromTheQuilletDirectoryAreSavedHere) {
     std::string other = dir + "/board";
     ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
-    std::string original = cfg_lines(example_lines());
+    std::string original = settings_file(example_lines());
     put_file("board/QUILLET.CFG", original);
     setenv("QUILLET", other.c_str(), 1);
     keys({key_char('w'), key_char('q')});
@@ -246,7 +237,7 @@ namespace {
 
 // Insert mode shows a block cursor; the shell gets back the cursor it had.
 TEST_F(Startup, CursorShapeOutlivesNoDialog) {
-    put_file("QUILLET.CFG", cfg_lines(example_lines()));
+    put_file("QUILLET.CFG", settings_file(example_lines()));
     video_init();
     video_set_cursor_pos(10, 10);
     Snap before = snap_now();

@@ -92,7 +92,7 @@ TEST_F(Storm, RandomKeysAndMouseIntoTheWholeEditor) {
         if (unwritable)
             ASSERT_EQ(symlink("missing/QUILLET.CFG", "QUILLET.CFG"), 0);
         else
-            put_file("QUILLET.CFG", cfg_lines(example_lines()));
+            put_file("QUILLET.CFG", settings_file(example_lines()));
         bool mouse = seed % 2 == 0;
         if (mouse) pc_mouse_install();
 

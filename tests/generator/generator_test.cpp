@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <algorithm>
 #include <vector>
 #include <string>
@@ -13,6 +12,7 @@
 #include "generator/frames.h"
 #include "generator/rng.h"
 #include "generator/run.h"
+#include "tests/support/scratch.h"
 // The frame-line kinds and the toolkit's border positions must not clash.
 #include "toolkit/borders.h"
 
@@ -116,17 +116,9 @@ TEST(Frames, TagRowCentresTheText) {
 
 class TagFiles : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/quillet-tags-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string put(const std::string& bytes) {
-        std::string p = dir + "/tags";
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-        return p;
-    }
+    ScratchDir scratch{"quillet-tags"};
+    std::string dir = scratch.path;
+    std::string put(const std::string& bytes) { return scratch.file("tags", bytes); }
 };
 
 TEST_F(TagFiles, CountAndFetch) {

@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "settings/settings.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -43,29 +42,12 @@ TEST(TextRtrim, DropsTrailingWhiteSpaceOnly) {
 // directory, with QUILLET unset.
 class SettingsFiles : public ::testing::Test {
 protected:
-    std::string dir, old_cwd;
-    void SetUp() override {
-        char tmpl[] = "/tmp/quillet-settings-XXXXXX";
-        dir = mkdtemp(tmpl);
-        char buf[4096];
-        old_cwd = getcwd(buf, sizeof buf);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        unsetenv("QUILLET");
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-        std::system(("rm -rf '" + dir + "'").c_str());
-        unsetenv("QUILLET");
-    }
-    std::string put(const std::string& name, const std::string& bytes) {
-        std::string p = dir + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string slurp(const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    ScratchDir scratch{"quillet-settings"};
+    std::string dir = scratch.path;
+    CwdGuard cwd;
+    void SetUp() override { ASSERT_TRUE(cwd.enter(dir)); }
+    void TearDown() override { ASSERT_TRUE(cwd.leave()); }
+    std::string put(const std::string& name, const std::string& bytes) { return scratch.file(name, bytes); }
 };
 
 TEST_F(SettingsFiles, GeneratorReadsSevenLinesUntrimmed) {
@@ -180,7 +162,7 @@ TEST_F(SettingsFiles, WriterTrimsAndWritesSevenDosLines) {
     std::strcpy(s.tag_line_path, std::string(78, 't').c_str());
     std::strcpy(s.clear_screen, "YES");
     ASSERT_TRUE(settings_write(&s));
-    EXPECT_EQ(slurp(dir + "/QUILLET.CFG"),
+    EXPECT_EQ(read_file(dir + "/QUILLET.CFG"),
               "  Ada\r\nhead\xB0\r\n\r\na.ans\r\nb.txt\r\n" + std::string(78, 't') + "\r\nYES\r\n");
     EXPECT_STREQ(s.ascii_file, "b.txt");
 

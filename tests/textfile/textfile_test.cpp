@@ -27,25 +27,11 @@
 
 #include "textfile/textfile.h"
 #include "textfile/textscan.h"
-#include "tests/support/list_dir.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/quillet-textfile-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name, const std::string& bytes) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> entries() const { return list_dir(path); }
-};
+using TempDir = ScratchDir;
 
 // The user that tests drop to when they need someone other than root.
 constexpr uid_t kNobody = 65534;
@@ -78,10 +64,7 @@ bool write_text(const std::string& path, const char* text) {
     return text_close_write(&w);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+const auto& slurp = read_file;
 
 std::vector<std::string> read_all_pieces(const std::string& path, size_t max) {
     TextReader* r = new TextReader;

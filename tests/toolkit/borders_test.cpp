@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "tests/support/screen.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/video.h"
@@ -13,15 +14,8 @@ namespace {
 
 class Borders : public HeadlessToolkit {};
 
-uint8_t ch(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) & 0xFF); }
-uint8_t attr(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) >> 8); }
-
 // The characters of one screen row between two columns, inclusive.
-std::string row_text(int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(ch(row, c));
-    return s;
-}
+std::string row_text(int row, int from, int to) { return cell_text(row, from, to - from + 1); }
 
 TEST_F(Borders, EveryBoxTypeDrawsItsSetAroundAnUntouchedInterior) {
     for (int16_t box = 0; box < 8; ++box) {
@@ -29,20 +23,20 @@ TEST_F(Borders, EveryBoxTypeDrawsItsSetAroundAnUntouchedInterior) {
         video_fill(0, 0, 24, 79, '.', 0x07);
         win_draw_border(2, 3, 6, 12, box, 0x1E);
         const uint8_t* set = box_chars[box];
-        EXPECT_EQ(ch(2, 3), set[BORDER_TOP_LEFT]);
-        EXPECT_EQ(ch(2, 12), set[BORDER_TOP_RIGHT]);
-        EXPECT_EQ(ch(6, 3), set[BORDER_BOTTOM_LEFT]);
-        EXPECT_EQ(ch(6, 12), set[BORDER_BOTTOM_RIGHT]);
+        EXPECT_EQ(cell_char(2, 3), set[BORDER_TOP_LEFT]);
+        EXPECT_EQ(cell_char(2, 12), set[BORDER_TOP_RIGHT]);
+        EXPECT_EQ(cell_char(6, 3), set[BORDER_BOTTOM_LEFT]);
+        EXPECT_EQ(cell_char(6, 12), set[BORDER_BOTTOM_RIGHT]);
         for (int c = 4; c <= 11; ++c) {
-            EXPECT_EQ(ch(2, c), set[BORDER_TOP]);
-            EXPECT_EQ(ch(6, c), set[BORDER_BOTTOM]);
+            EXPECT_EQ(cell_char(2, c), set[BORDER_TOP]);
+            EXPECT_EQ(cell_char(6, c), set[BORDER_BOTTOM]);
         }
         for (int r = 3; r <= 5; ++r) {
-            EXPECT_EQ(ch(r, 3), set[BORDER_LEFT]);
-            EXPECT_EQ(ch(r, 12), set[BORDER_RIGHT]);
+            EXPECT_EQ(cell_char(r, 3), set[BORDER_LEFT]);
+            EXPECT_EQ(cell_char(r, 12), set[BORDER_RIGHT]);
             for (int c = 4; c <= 11; ++c) EXPECT_EQ(pc_cell(r, c), 0x072E);
         }
-        EXPECT_EQ(attr(2, 3), 0x1E);
+        EXPECT_EQ(cell_attr(2, 3), 0x1E);
         EXPECT_EQ(pc_cell(1, 3), 0x072E);
         EXPECT_EQ(pc_cell(7, 12), 0x072E);
     }
@@ -64,8 +58,8 @@ TEST_F(Borders, HalfBlockFrame) {
     win_draw_border(0, 0, 3, 5, BOX_HALF_BLOCKS, 0x07);
     EXPECT_EQ(row_text(0, 0, 5), std::string(6, '\xDC'));
     EXPECT_EQ(row_text(3, 0, 5), std::string(6, '\xDF'));
-    EXPECT_EQ(ch(1, 0), 0xDD);
-    EXPECT_EQ(ch(2, 5), 0xDE);
+    EXPECT_EQ(cell_char(1, 0), 0xDD);
+    EXPECT_EQ(cell_char(2, 5), 0xDE);
 }
 
 // Where a title starts, for each placement, across the room it has.
@@ -100,9 +94,9 @@ TEST_F(Borders, TitlePlacementKeepsCornersFree) {
         std::string expected(static_cast<size_t>(c.avail), '\xC4');
         expected.replace(static_cast<size_t>(c.offset), title.size(), title);
         EXPECT_EQ(row_text(3, first, right - 1), expected);
-        EXPECT_EQ(ch(3, left), 0xDA);
-        EXPECT_EQ(ch(3, right), 0xBF);
-        EXPECT_EQ(attr(3, first + c.offset), 0x4E);
+        EXPECT_EQ(cell_char(3, left), 0xDA);
+        EXPECT_EQ(cell_char(3, right), 0xBF);
+        EXPECT_EQ(cell_attr(3, first + c.offset), 0x4E);
         win_close();
     }
 }
@@ -111,8 +105,8 @@ TEST_F(Borders, DialogTitleWorkedExample) {
     win_open(4, 5, 20, 75, BOX_DOUBLE, 0x1F, 0x17);
     win_title("Sysop Name Box", TITLE_CENTRE, 0x1E);
     EXPECT_EQ(row_text(4, 33, 46), "Sysop Name Box");
-    EXPECT_EQ(ch(4, 32), 0xCD);
-    EXPECT_EQ(ch(4, 47), 0xCD);
+    EXPECT_EQ(cell_char(4, 32), 0xCD);
+    EXPECT_EQ(cell_char(4, 47), 0xCD);
 }
 
 TEST_F(Borders, LongTitleIsCutAndStartsAfterTheCorner) {
@@ -145,7 +139,7 @@ TEST_F(Borders, BorderlessTitleIsKeptButNotDrawn) {
     EXPECT_EQ(tk.tk_error, TKERR_OK);
     EXPECT_EQ(tk.active->title, title);
     EXPECT_EQ(row_text(3, 4, 30), std::string(27, ' '));
-    EXPECT_EQ(attr(3, 10), 0x17);
+    EXPECT_EQ(cell_attr(3, 10), 0x17);
 }
 
 TEST_F(Borders, TitleNeedsAWindow) {
@@ -160,7 +154,7 @@ TEST_F(Borders, BorderTextReachesTheCornerButNoFurther) {
     win_border_text("Press", 1, 6, 0x1E);  // columns 16..20, the last the corner
     EXPECT_EQ(tk.tk_error, TKERR_OK);
     EXPECT_EQ(row_text(8, 16, 20), "Press");
-    EXPECT_EQ(attr(8, 16), 0x1E);
+    EXPECT_EQ(cell_attr(8, 16), 0x1E);
     win_border_text("Press", 0, 7, 0x1E);
     EXPECT_EQ(tk.tk_error, TKERR_TOO_LONG);
     EXPECT_STREQ(tk_error_message(), "String is too long");

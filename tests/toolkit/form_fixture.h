@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/screen.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/forms.h"
@@ -29,13 +30,8 @@ protected:
     static FormRec* form() { return tk.active ? tk.active->form : nullptr; }
 
     // What the interior row shows from column `from`, n cells.
-    static std::string shown(int row, int from, int n) {
-        std::string s;
-        for (int c = from; c < from + n; ++c)
-            s += static_cast<char>(pc_cell(TOP + 1 + row, LEFT + 1 + c) & 0xFF);
-        return s;
-    }
-    static int attr_at(int row, int col) { return pc_cell(TOP + 1 + row, LEFT + 1 + col) >> 8; }
+    static std::string shown(int row, int from, int n) { return cell_text(TOP + 1 + row, LEFT + 1 + from, n); }
+    static int attr_at(int row, int col) { return cell_attr(TOP + 1 + row, LEFT + 1 + col); }
 
     // The hardware cursor, window-relative.
     static std::pair<int, int> cursor() {

@@ -1,12 +1,12 @@
 // Seeded random masks, fields and key streams run on the headless PC; the
-// rules checked after each run are in form_drive.h. A failure names its
+// rules checked after each run are in tests/support/form_drive.h. A failure names its
 // seed and round, so it can be replayed alone.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "tests/toolkit/form_drive.h"
+#include "tests/support/form_drive.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/support/screen.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/menus.h"
@@ -22,9 +23,6 @@ inline Screen snap_screen() {
         for (int c = 0; c < 80; ++c) s.push_back(pc_cell(r, c));
     return s;
 }
-
-inline int cell_attr(int row, int col) { return pc_cell(row, col) >> 8; }
-inline char cell_char(int row, int col) { return static_cast<char>(pc_cell(row, col) & 0xFF); }
 
 class MenuToolkit : public HeadlessToolkit {
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/keycodes.h"
 #include "platform/pc.h"
+#include "tests/support/screen.h"
 #include "tests/toolkit/headless_fixture.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
@@ -15,14 +16,8 @@
 
 namespace {
 
-uint8_t ch(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) & 0xFF); }
-uint8_t attr(int row, int col) { return static_cast<uint8_t>(pc_cell(row, col) >> 8); }
-
-std::string row_text(int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(ch(row, c));
-    return s;
-}
+// The characters of one screen row between two columns, inclusive.
+std::string row_text(int row, int from, int to) { return cell_text(row, from, to - from + 1); }
 
 struct Cursor {
     int16_t row, col;
@@ -126,7 +121,7 @@ TEST_F(Output, OverlongTextsAreCutOrRefused) {
     win_print_at(1, 0, 0x2A, wide.c_str());
     EXPECT_EQ(tk.tk_error, TKERR_TOO_LONG);
     EXPECT_EQ(row_text(7, 11, 39), std::string(29, 'w'));
-    EXPECT_EQ(ch(7, 40), 0xB3);  // the frame is left alone
+    EXPECT_EQ(cell_char(7, 40), 0xB3);  // the frame is left alone
     win_print_at(2, 25, 0x2A, "abcd");
     EXPECT_EQ(tk.tk_error, TKERR_OK);
     win_print_at(2, 26, 0x2A, "wxyz");
@@ -145,7 +140,7 @@ TEST_F(Output, CentredAndRightAlignedEdges) {
     std::string t(28, 't');
     win_print_centered(0, 0x17, t.c_str());
     EXPECT_EQ(row_text(1, 26, 53), t);  // column 25 of the interior
-    EXPECT_EQ(ch(1, 25), ' ');
+    EXPECT_EQ(cell_char(1, 25), ' ');
     win_close();
 
     win_open(0, 0, 24, 79, BOX_NONE, 0x1F, 0x17);
@@ -167,7 +162,7 @@ TEST_F(Output, StreamWritesInTextAttributeAndWraps) {
     win_puts("abcde");
     EXPECT_EQ(row_text(6, 37, 39), "abc");
     EXPECT_EQ(row_text(7, 11, 12), "de");
-    EXPECT_EQ(attr(7, 11), 0x4E);
+    EXPECT_EQ(cell_attr(7, 11), 0x4E);
     EXPECT_EQ(cursor(), (Cursor{1, 2}));
     EXPECT_EQ(tk.tk_error, TKERR_OK);
     int row, col;
@@ -180,8 +175,8 @@ TEST_F(Output, ControlCharacters) {
     open_box();
     // Line feed and carriage return.
     win_puts("a\nb");
-    EXPECT_EQ(ch(6, 11), 'a');
-    EXPECT_EQ(ch(7, 11), 'b');
+    EXPECT_EQ(cell_char(6, 11), 'a');
+    EXPECT_EQ(cell_char(7, 11), 'b');
     win_puts("xyz\rQ");
     EXPECT_EQ(row_text(7, 11, 15), "Qxyz ");
     EXPECT_EQ(cursor(), (Cursor{1, 1}));
@@ -206,7 +201,7 @@ TEST_F(Output, ControlCharacters) {
     win_goto(1, 1);
     win_putc('\b');
     EXPECT_EQ(cursor(), (Cursor{1, 0}));
-    EXPECT_EQ(ch(7, 11), 'Q');
+    EXPECT_EQ(cell_char(7, 11), 'Q');
 
     // The bell sounds and does not move.
     int bells = pc_bell_count();
@@ -236,11 +231,11 @@ TEST_F(Output, WritingTheLastCellScrollsAtOnce) {
     win_goto(8, 28);
     win_putc('x');
     EXPECT_EQ(cursor(), (Cursor{8, 0}));
-    EXPECT_EQ(ch(13, 39), 'x');               // moved up one row
+    EXPECT_EQ(cell_char(13, 39), 'x');               // moved up one row
     EXPECT_EQ(row_text(12, 11, 15), "upper");
     EXPECT_EQ(row_text(14, 11, 39), std::string(29, ' '));
-    EXPECT_EQ(attr(14, 20), 0x17);
-    EXPECT_EQ(ch(15, 20), 0xC4);              // the frame is not scrolled
+    EXPECT_EQ(cell_attr(14, 20), 0x17);
+    EXPECT_EQ(cell_char(15, 20), 0xC4);              // the frame is not scrolled
 }
 
 TEST_F(Output, ScrollingTheInterior) {
@@ -248,17 +243,17 @@ TEST_F(Output, ScrollingTheInterior) {
     for (int16_t r = 0; r <= 8; ++r) win_put_char_at(r, 0, 0x17, '0' + r);
     win_set_attr(0x4F);
     win_scroll(2, 1);
-    EXPECT_EQ(ch(6, 11), '2');
-    EXPECT_EQ(ch(12, 11), '8');
+    EXPECT_EQ(cell_char(6, 11), '2');
+    EXPECT_EQ(cell_char(12, 11), '8');
     EXPECT_EQ(pc_cell(13, 11), 0x1720);  // window attribute, not text attribute
     win_scroll(3, 0);
-    EXPECT_EQ(ch(6, 11), ' ');
-    EXPECT_EQ(ch(9, 11), '2');
+    EXPECT_EQ(cell_char(6, 11), ' ');
+    EXPECT_EQ(cell_char(9, 11), '2');
     win_scroll(50, 1);  // more than it holds: blank
     for (int r = 6; r <= 14; ++r) EXPECT_EQ(pc_cell(r, 11), 0x1720);
     win_put_char_at(4, 4, 0x17, 'k');
     win_scroll(0, 0);
-    EXPECT_EQ(ch(10, 15), ' ');
+    EXPECT_EQ(cell_char(10, 15), ' ');
 }
 
 TEST_F(Output, ClearingOperations) {
@@ -271,10 +266,10 @@ TEST_F(Output, ClearingOperations) {
     EXPECT_EQ(cursor(), (Cursor{2, 5}));
     EXPECT_EQ(row_text(8, 11, 15), "ABCDE");
     EXPECT_EQ(row_text(8, 16, 39), std::string(24, '.'));
-    EXPECT_EQ(attr(8, 16), 0x2E);
+    EXPECT_EQ(cell_attr(8, 16), 0x2E);
     EXPECT_EQ(row_text(7, 11, 39), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
     EXPECT_EQ(row_text(14, 11, 39), std::string(29, '.'));
-    EXPECT_EQ(ch(15, 20), 0xC4);
+    EXPECT_EQ(cell_char(15, 20), 0xC4);
 
     win_goto(0, 27);
     win_clear_eol();
@@ -318,9 +313,9 @@ TEST_F(Output, AttributeCommands) {
 TEST_F(Output, CursorAndRepeatCommands) {
     open_box();
     win_puts("ab\x1bR\x03" "c");
-    EXPECT_EQ(ch(9, 13), 'c');
+    EXPECT_EQ(cell_char(9, 13), 'c');
     win_puts("\x1b" "C\x0A" "d");
-    EXPECT_EQ(ch(9, 21), 'd');
+    EXPECT_EQ(cell_char(9, 21), 'd');
     // A move outside the interior is ignored and the output goes on.
     win_puts("\x1bR\x30" "e\x1b" "C\x7F" "f\x1bR\xFF" "g");
     EXPECT_EQ(row_text(9, 22, 24), "efg");
@@ -331,7 +326,7 @@ TEST_F(Output, CursorAndRepeatCommands) {
     EXPECT_EQ(row_text(6, 37, 39), "xxx");
     EXPECT_EQ(row_text(7, 11, 13), "xxy");
     win_puts("\x1b" "Dz\x80" "!");  // a negative count writes nothing
-    EXPECT_EQ(ch(7, 14), '!');
+    EXPECT_EQ(cell_char(7, 14), '!');
 }
 
 TEST_F(Output, ClearCommands) {
@@ -340,26 +335,26 @@ TEST_F(Output, ClearCommands) {
     win_goto(1, 3);
     win_puts("\x1b" "EL");
     EXPECT_EQ(row_text(7, 11, 39), "ABC" + std::string(26, ' '));
-    EXPECT_EQ(ch(8, 11), 'A');
+    EXPECT_EQ(cell_char(8, 11), 'A');
     win_goto(6, 2);
     win_puts("\x1b" "ES" "!");
     EXPECT_EQ(row_text(12, 11, 14), "AB! ");
-    EXPECT_EQ(ch(13, 11), ' ');
+    EXPECT_EQ(cell_char(13, 11), ' ');
     win_puts("\x1b" "EQ" "?");  // unknown: consumed, nothing done
-    EXPECT_EQ(ch(12, 14), '?');
+    EXPECT_EQ(cell_char(12, 14), '?');
     win_set_attr(0x4E);
     win_puts("\x1b" "EW" "#");
     EXPECT_EQ(pc_cell(6, 11), 0x4E23);
     EXPECT_EQ(pc_cell(6, 12), 0x1720);  // cleared in the window attribute
-    EXPECT_EQ(ch(7, 11), ' ');
+    EXPECT_EQ(cell_char(7, 11), ' ');
 }
 
 TEST_F(Output, UnknownCommandLetterIsWrittenAsText) {
     open_box();
     win_puts("\x1bz\x1b\x1b" "A\x4E" "q");
     EXPECT_EQ(row_text(6, 11, 12), "zq");
-    EXPECT_EQ(attr(6, 11), 0x17);
-    EXPECT_EQ(attr(6, 12), 0x4E);
+    EXPECT_EQ(cell_attr(6, 11), 0x17);
+    EXPECT_EQ(cell_attr(6, 12), 0x4E);
 }
 
 TEST_F(Output, StringEndingInsideACommandDropsIt) {
@@ -385,8 +380,8 @@ TEST_F(Output, QuitPromptLeavesTheCursorOnTheDefault) {
     win_open(10, 20, 14, 60, BOX_DOUBLE, 0x4F, 0x4F);
     win_puts("\n Quit QUILCFG, are you sure? \x1b" "AnY\b");
     EXPECT_EQ(row_text(12, 21, 50), " Quit QUILCFG, are you sure? Y");
-    EXPECT_EQ(attr(12, 50), 0x6E);
-    EXPECT_EQ(attr(12, 49), 0x4F);
+    EXPECT_EQ(cell_attr(12, 50), 0x6E);
+    EXPECT_EQ(cell_attr(12, 49), 0x4F);
     EXPECT_EQ(cursor(), (Cursor{1, 29}));
     pc_type_key(KEY_ENTER);
     EXPECT_EQ(win_get_choice("YN", 'Y'), 'Y');
@@ -444,7 +439,7 @@ TEST_F(Output, ChoiceTakesOnlyListedKeys) {
     pc_type_key(key_char('n'));
     EXPECT_EQ(win_get_choice("YN", 0), 'N');
     EXPECT_EQ(tk.tk_error, TKERR_OK);
-    EXPECT_EQ(ch(6, 11), 'N');
+    EXPECT_EQ(cell_char(6, 11), 'N');
     EXPECT_EQ(pc_keys_waiting(), 0);
 
     pc_type_key(KEY_ENTER);
@@ -457,7 +452,7 @@ TEST_F(Output, ChoiceTakesOnlyListedKeys) {
     EXPECT_EQ(win_get_choice("YN", 'Y'), 0);
     EXPECT_EQ(tk.tk_error, TKERR_ESCAPE);
     EXPECT_STREQ(tk_error_message(), "Escape key was pressed");
-    EXPECT_EQ(ch(6, 14), ' ');
+    EXPECT_EQ(cell_char(6, 14), ' ');
 }
 
 void no_op() {}

@@ -10,8 +10,7 @@
 
 inline std::string settings_text(const std::string& ansi, const std::string& ascii, const std::string& tags,
                           const std::string& clear = "YES") {
-    return dos("Ada Quill\nThe Inkwell BBS\nCall again!\n" + ansi + "\n" + ascii + "\n" + tags +
-               "\n" + clear + "\n");
+    return settings_file({"Ada Quill", "The Inkwell BBS", "Call again!", ansi, ascii, tags, clear});
 }
 
 // Runs quillet in dir with the clock standing at `when` (UTC), under the

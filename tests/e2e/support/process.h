@@ -1,10 +1,12 @@
-// Running the real programs from end-to-end tests: a scratch directory, file
-// helpers, and a child process with its own directory and environment whose
-// output and exit status come back whole.
+// Running the real programs from end-to-end tests: a child process with its
+// own directory and environment whose output and exit status come back whole.
+// The scratch directory and file helpers come from tests/support/scratch.h.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 struct RunResult {
     int status = -1;       // exit status, or 128 + signal when killed by one
@@ -22,20 +24,3 @@ struct RunOptions {
 };
 
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& opts = {});
-
-// A fresh directory under TMPDIR, removed with everything in it at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string read_file(const std::string& path);
-
-// DOS text: every newline as CR LF.
-std::string dos(const std::string& text);
-void write_file(const std::string& path, const std::string& bytes);
-bool file_exists(const std::string& path);

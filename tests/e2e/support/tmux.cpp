@@ -260,3 +260,55 @@ std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line, TmuxC
     if (carry) *carry = cur;
     return cells;
 }
+
+PaneColours pane_colours(uint8_t attr) {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return {ansi[attr & 7] + ((attr & 8) ? 8 : 0), ansi[(attr >> 4) & 7]};
+}
+
+std::string PaneSnap::text(int row, int col, int n) const {
+    std::vector<TmuxCellStyle> cells = this->row(row);
+    std::string out;
+    for (int c = col; c < col + n; ++c)
+        out += c >= 0 && c < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(c)].text : " ";
+    return out;
+}
+
+int PaneSnap::attr(int row, int col) const {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return -1;
+    const std::vector<TmuxCellStyle>& cells = rows[static_cast<size_t>(row)];
+    if (col < 0 || col >= static_cast<int>(cells.size())) return -1;
+    const TmuxCellStyle& s = cells[static_cast<size_t>(col)];
+    for (int a = 0; a < 0x80; ++a) {
+        PaneColours want = pane_colours(static_cast<uint8_t>(a));
+        if (s.fg == want.fg && s.bg == want.bg) return a;
+    }
+    return -1;
+}
+
+int PaneSnap::width(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::vector<TmuxCellStyle> PaneSnap::row(int r) const {
+    if (r < 0 || r >= static_cast<int>(rows.size())) return {};
+    return rows[static_cast<size_t>(r)];
+}
+
+PaneSnap tmux_snapshot(const TmuxPane& p) {
+    PaneSnap snap;
+    // The colours of one line stay in force into the next unless said again.
+    TmuxCellStyle carry;
+    std::istringstream in(tmux_cmd(p, {"capture-pane", "-p", "-e", "-N", "-t", "main"}));
+    for (std::string line; std::getline(in, line);) snap.rows.push_back(tmux_parse_styled_line(line, &carry));
+    return snap;
+}
+
+std::string tmux_reporting_command(const std::string& run) {
+    return "printf 'before-marker\\n'; ulimit -c 0; " + run +
+           "; echo \"exit-status $?\"; "
+           "if stty -a | tr ' ;' '\\n\\n' | grep -qx -e -icanon -e -echo; "
+           "then echo modes-raw; else echo modes-cooked; fi; exec sleep 600";
+}

@@ -4,6 +4,7 @@
 // with a bounded timeout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,3 +78,33 @@ struct TmuxCellStyle {
 // line from the first; it holds what is in force at the end of each.
 std::vector<TmuxCellStyle> tmux_parse_styled_line(const std::string& line,
                                                   TmuxCellStyle* carry = nullptr);
+
+// The colours tmux reports for a PC attribute. The PC counts its colours
+// blue, green, cyan, red; the terminal red, green, yellow, blue.
+struct PaneColours {
+    int fg, bg;
+};
+PaneColours pane_colours(uint8_t attr);
+
+// The whole pane at one moment, cell by cell with its colours, trailing
+// blanks included: one capture, read as often as a check needs.
+struct PaneSnap {
+    std::vector<std::vector<TmuxCellStyle>> rows;
+
+    // The text of n cells from (row, col); cells past the captured line are blanks.
+    std::string text(int row, int col, int n) const;
+    // The PC attribute whose colours the cell shows, or -1 when they are
+    // none a PC attribute gives (the terminal's default, say) or there is
+    // no such cell.
+    int attr(int row, int col) const;
+    // Cells an expected text takes: one a character in UTF-8.
+    static int width(const std::string& text);
+    // The cells of one row; none past the last.
+    std::vector<TmuxCellStyle> row(int r) const;
+};
+PaneSnap tmux_snapshot(const TmuxPane& p);
+
+// The pane's command around a program's run: a line before it, then how it
+// ended ("exit-status N") and whether the terminal came back in cooked mode
+// with echo ("modes-cooked" or "modes-raw"); the pane then stays.
+std::string tmux_reporting_command(const std::string& run);
