@@ -4,6 +4,7 @@
 #include <new>
 
 #include "toolkit/datetime.h"
+#include "toolkit/list.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
@@ -171,10 +172,7 @@ int16_t form_begin(int16_t field_attr, int16_t edit_attr) {
     if (!w) return tk.tk_error;
     FormRec* form = new (std::nothrow) FormRec{};
     if (!form) return tk_set_error(TKERR_NO_MEMORY);
-    form->older = w->form;
-    if (w->form) w->form->newer = form;
-    form->newer = nullptr;
-    w->form = form;
+    list_push_newest(w->form, form);
     int16_t edit = video_map_attr(s16(edit_attr & 0xFF));
     form->edit_attr = static_cast<uint8_t>(edit);
     form->field_attr = static_cast<uint8_t>(tk.video.map_mono ? video_reverse_attr(edit)
@@ -207,10 +205,7 @@ int16_t form_add_field(int16_t row, int16_t col, char* dest, const char* mask, c
         delete[] work;
         return tk_set_error(TKERR_NO_MEMORY);
     }
-    f->older = form->fields;
-    f->newer = nullptr;
-    if (form->fields) form->fields->newer = f;
-    form->fields = f;
+    list_push_newest(form->fields, f);
     form->current = f;
 
     if (start_mode == START_BLANK) {
@@ -347,15 +342,16 @@ void form_free(FormRec* form) {
         delete f;
         f = older;
     }
-    FormRec* older = form->older;
+    // The window whose newest form this is, if any, keeps the one before.
+    FormRec* not_newest = nullptr;
+    FormRec** head = &not_newest;
     for (WindowRec* w = tk.active; w; w = w->below) {
         if (w->form == form) {
-            w->form = older;
+            head = &w->form;
             break;
         }
     }
-    if (older) older->newer = form->newer;
-    if (form->newer) form->newer->older = older;
+    list_unlink(*head, form);
     delete form;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/keycodes.h"
 #include "platform/pc.h"
+#include "toolkit/list.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/video.h"
 
@@ -198,9 +199,7 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key) {
     HotKeyRec* h = find_binding(key);
     if (!handler) {
         if (!h) return 2;
-        if (h->older) h->older->newer = h->newer;
-        if (h->newer) h->newer->older = h->older;
-        if (tk.hot_keys == h) tk.hot_keys = h->older;
+        list_unlink(tk.hot_keys, h);
         delete h;
         return 0;
     }
@@ -210,10 +209,7 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key) {
     }
     h = new (std::nothrow) HotKeyRec{};
     if (!h) return 1;
-    h->older = tk.hot_keys;
-    h->newer = nullptr;
-    if (tk.hot_keys) tk.hot_keys->newer = h;
-    tk.hot_keys = h;
+    list_push_newest(tk.hot_keys, h);
     h->key = key;
     h->handler = handler;
     h->return_key = return_key;

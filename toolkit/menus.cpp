@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
+#include "toolkit/list.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
@@ -67,9 +68,7 @@ void free_tree(MenuRec* m) {
 
 // Takes a top-level menu off the list of top-level menus and frees its tree.
 void free_top_level(MenuRec* m) {
-    if (m->older) m->older->newer = m->newer;
-    if (m->newer) m->newer->older = m->older;
-    if (tk.menu_root == m) tk.menu_root = m->older;
+    list_unlink(tk.menu_root, m);
     free_tree(m);
     tk.menu_current = tk.menu_root;
 }
@@ -497,9 +496,7 @@ int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int
     MenuRec* m = new (std::nothrow) MenuRec{};
     if (!m) return tk_set_error(TKERR_NO_MEMORY);
     if (tk.menu_begin_depth == 0) {
-        m->older = tk.menu_root;
-        if (tk.menu_root) tk.menu_root->newer = m;
-        tk.menu_root = m;
+        list_push_newest(tk.menu_root, m);
     } else {
         MenuItemRec* owner = tk.menu_current->items;
         m->parent = tk.menu_current;
@@ -531,9 +528,7 @@ int16_t menu_add_item(int16_t row, int16_t col, const char* text, char hotkey, i
     MenuItemRec* item = new (std::nothrow) MenuItemRec{};
     if (!item) return tk_set_error(TKERR_NO_MEMORY);
     MenuRec* m = tk.menu_current;
-    item->older = m->items;
-    if (m->items) m->items->newer = item;
-    m->items = item;
+    list_push_newest(m->items, item);
     item->row = row;
     item->col = u8(col);
     item->text = text;

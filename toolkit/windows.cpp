@@ -6,6 +6,7 @@
 
 #include "platform/pc.h"
 #include "toolkit/borders.h"
+#include "toolkit/list.h"
 
 namespace {
 
@@ -129,6 +130,14 @@ void free_window(WindowRec* w) {
     delete w;
 }
 
+// The window stack links by below/above, the active window newest.
+void push_window(WindowRec* w) {
+    list_push_newest<WindowRec, &WindowRec::below, &WindowRec::above>(tk.active, w);
+}
+void unlink_window(WindowRec* w) {
+    list_unlink<WindowRec, &WindowRec::below, &WindowRec::above>(tk.active, w);
+}
+
 }  // namespace
 
 int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
@@ -157,10 +166,7 @@ int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
         return 0;
     }
 
-    if (tk.active) tk.active->above = w;
-    w->below = tk.active;
-    w->above = nullptr;
-    tk.active = w;
+    push_window(w);
 
     if (b) win_draw_border(top, left, bottom, right, box_type, battr);
     video_fill(static_cast<int16_t>(top + b), static_cast<int16_t>(left + b),
@@ -200,10 +206,9 @@ int16_t win_close() {
     video_restore_rect(w->save_buf);
     w->save_buf = nullptr;
     tk.window_count = static_cast<int16_t>(tk.window_count - 1);
-    tk.active = w->below;
+    unlink_window(w);
     free_window(w);
     if (WindowRec* now = tk.active) {
-        now->above = nullptr;
         video_set_cursor_pos(now->cur_row, now->cur_col);
         if (now->help_id) tk.current_help_id = static_cast<int16_t>(now->help_id);
     }
@@ -241,12 +246,8 @@ int16_t win_activate(int16_t handle) {
                           w->shadow_buf + shadow_index(w, w->bottom + 1, col), true);
     }
 
-    if (w->below) w->below->above = w->above;
-    if (w->above) w->above->below = w->below;
-    tk.active->above = w;
-    w->below = tk.active;
-    w->above = nullptr;
-    tk.active = w;
+    unlink_window(w);
+    push_window(w);
 
     if (w->help_id) tk.current_help_id = static_cast<int16_t>(w->help_id);
     video_set_cursor_pos(w->cur_row, w->cur_col);
@@ -307,10 +308,7 @@ int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
                     int16_t box_type, int16_t border_attr, int16_t win_attr) {
     ExplodeRec* e = new (std::nothrow) ExplodeRec{};
     if (!e) return 0;
-    e->older = tk.explode_top;
-    e->newer = nullptr;
-    if (tk.explode_top) tk.explode_top->newer = e;
-    tk.explode_top = e;
+    list_push_newest(tk.explode_top, e);
     tk.explode_count = static_cast<uint8_t>(tk.explode_count + 1);
     e->count = 0;
 
@@ -349,8 +347,7 @@ int16_t win_implode() {
         sound_tone(e->divisor, 1);
         e->divisor = static_cast<uint16_t>(e->divisor - 100);
     }
-    tk.explode_top = e->older;
-    if (tk.explode_top) tk.explode_top->newer = nullptr;
+    list_unlink(tk.explode_top, e);
     delete e;
     tk.explode_count = static_cast<uint8_t>(tk.explode_count - 1);
     tk.tk_error = TKERR_OK;
