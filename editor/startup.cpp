@@ -12,6 +12,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/menus.h"
 #include "toolkit/output.h"
+#include "toolkit/release.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
 
@@ -162,7 +163,7 @@ void editor_init() {
 void editor_exit() {
     // The windows go first so that their records are freed; the screen
     // copy then puts back every cell as it was at start-up.
-    editor_close_windows();
+    win_close_all();
     video_restore_screen(saved_screen);
     saved_screen = nullptr;
     video_set_cursor_pos(saved_cursor_row, saved_cursor_col);

@@ -222,6 +222,14 @@ HotKeyRec* key_hotkey_swap(HotKeyRec* list) {
     return previous;
 }
 
+void key_hotkey_free(HotKeyRec* list) {
+    while (list) {
+        HotKeyRec* older = list->older;
+        delete list;
+        list = older;
+    }
+}
+
 void key_call_handler(Handler handler) {
     int16_t start = 0, end = 0, row = 0, col = 0;
     video_get_cursor_shape(&start, &end);

@@ -57,6 +57,9 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key);
 // Installs another list of bindings and returns the previous one.
 HotKeyRec* key_hotkey_swap(HotKeyRec* list);
 
+// Frees a list of bindings, given by its newest, that is not installed.
+void key_hotkey_free(HotKeyRec* list);
+
 // Calls handler; the cursor shape and position and the current menu survive.
 void key_call_handler(Handler handler);
 
