@@ -5,8 +5,6 @@
 
 #include "editor/editor.h"
 #include "editor/internal.h"
-#include "platform/pc.h"
-#include "platform/keycodes.h"
 #include "toolkit/borders.h"
 #include "toolkit/datetime.h"
 #include "toolkit/keys.h"
@@ -182,7 +180,7 @@ void editor_confirm_quit() {
     // ESC A n: the default answer in yellow on brown; the backspace leaves
     // the cursor on it.
     win_puts("\n Quit QUILCFG, are you sure? \x1b" "AnY\b");
-    while (key_waiting()) pc_call(pc_int21, 0x0700);
+    key_flush();
     video_cursor_show();
     // Y leaves, unless unsaved changes are kept (Esc, or a failed write).
     if (win_get_choice("YN", 'Y') == 'Y') editor_leave();

@@ -52,6 +52,10 @@ bool menu_waits_with_pointer() {
 
 bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
 
+void key_flush() {
+    while (key_waiting()) pc_call(pc_int21, 0x0700);
+}
+
 void key_idle_until(uint32_t ms) { tk.idle_rest_ms = ms; }
 
 bool idle_turn(IdleLook (*look)(void* ctx), void* ctx) {
@@ -170,7 +174,7 @@ uint16_t key_get() {
 }
 
 int16_t key_wait_any() {
-    while (key_waiting()) pc_call(pc_int21, 0x0700);
+    key_flush();
     uint16_t key;
     do {
         key = key_get();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Keys are named by their codes, as the callers of key_get compare them.
+#include "platform/keycodes.h"
 #include "toolkit/state.h"
 
 struct HotKeyRec {
@@ -41,6 +43,10 @@ uint16_t key_get();
 
 // True when a typed key waits in the keyboard buffer (the queue aside).
 bool key_waiting();
+
+// Drops every key typed and not yet read (the queue aside), so that a
+// question is not answered by keys typed before it was asked.
+void key_flush();
 
 // Drops what was typed before, then waits for a key (mouse movement does not
 // count) and returns its character byte, 0 for an extended key.
