@@ -478,16 +478,6 @@ MenuItemRec* starting_item(MenuRec* m) {
 
 }  // namespace
 
-void menu_pointer_hide() {
-    if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
-}
-
-void menu_pointer_show() {
-    if (!(tk.mouse_mode & MOUSE_POINTER)) return;
-    mouse_show();
-    mouse_set_text_pointer(0, 0xFFFF, 0x7700);
-}
-
 int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box_type,
                    int16_t border_attr, int16_t win_attr, Handler on_open) {
     if (tk.menu_begin_depth > tk.menu_item_depth) return tk_set_error(TKERR_NO_ITEMS);

@@ -7,7 +7,6 @@
 #include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
-#include "toolkit/menus.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"

@@ -428,6 +428,16 @@ void mouse_set_text_pointer(int16_t type, uint16_t screen_mask, uint16_t pointer
     pc_call(pc_int33, 0x0A, u16(type), screen_mask, pointer_mask);
 }
 
+void menu_pointer_hide() {
+    if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
+}
+
+void menu_pointer_show() {
+    if (!(tk.mouse_mode & MOUSE_POINTER)) return;
+    mouse_show();
+    mouse_set_text_pointer(0, 0xFFFF, 0x7700);
+}
+
 // --- timer and speaker -----------------------------------------------------
 
 uint32_t timer_ticks() {
