@@ -25,10 +25,7 @@ bool outside(const WindowRec* w, int row, int col) {
 // the error set.
 WindowRec* window_at(int row, int col) {
     WindowRec* w = win_require_active();
-    if (w && outside(w, row, col)) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return nullptr;
-    }
+    if (w && outside(w, row, col)) return tk_set_error<WindowRec>(TKERR_BAD_COORDS, nullptr);
     return w;
 }
 
@@ -160,7 +157,7 @@ int16_t win_goto(int16_t row, int16_t col) {
     w->cur_row = static_cast<uint8_t>(screen_row(w, row));
     w->cur_col = static_cast<uint8_t>(screen_col(w, col));
     sync_hardware_cursor(w);
-    return tk.tk_error = TKERR_OK;
+    return tk_set_error(TKERR_OK);
 }
 
 void win_get_cursor(int16_t* row, int16_t* col) {
@@ -170,7 +167,7 @@ void win_get_cursor(int16_t* row, int16_t* col) {
     video_get_cursor_pos(&r, &c);
     *row = s16(r - w->top - w->border);
     *col = s16(c - w->left - w->border);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_pos_invalid(int16_t row, int16_t col) {
@@ -183,7 +180,7 @@ int16_t win_put_char_at(int16_t row, int16_t col, int16_t attr, int16_t ch) {
     WindowRec* w = window_at(row, col);
     if (!w) return tk.tk_error;
     video_put_cell(s16(screen_row(w, row)), s16(screen_col(w, col)), attr, ch);
-    return tk.tk_error = TKERR_OK;
+    return tk_set_error(TKERR_OK);
 }
 
 void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
@@ -195,12 +192,12 @@ void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
     int16_t c = s16(screen_col(w, col));
     if (n <= room) {
         video_put_string(r, c, attr, text);
-        tk.tk_error = TKERR_OK;
+        tk_set_error(TKERR_OK);
         return;
     }
     for (size_t i = 0; i < room; ++i)
         video_put_cell(r, s16(c + static_cast<int>(i)), attr, static_cast<uint8_t>(text[i]));
-    tk.tk_error = TKERR_TOO_LONG;
+    tk_set_error(TKERR_TOO_LONG);
 }
 
 void win_print_centered(int16_t row, int16_t attr, const char* text) {
@@ -209,12 +206,12 @@ void win_print_centered(int16_t row, int16_t attr, const char* text) {
     size_t n = std::strlen(text);
     int width = last_col(w) + 1;
     if (n > static_cast<size_t>(width)) {
-        tk.tk_error = TKERR_TOO_LONG;
+        tk_set_error(TKERR_TOO_LONG);
         return;
     }
     int start = width / 2 - static_cast<int>(n) / 2;
     video_put_string(s16(screen_row(w, row)), s16(screen_col(w, start)), attr, text);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
@@ -222,12 +219,12 @@ void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
     if (!w) return;
     long start = static_cast<long>(col) - static_cast<long>(std::strlen(text)) + 1;
     if (start < 0) {
-        tk.tk_error = TKERR_TOO_LONG;
+        tk_set_error(TKERR_TOO_LONG);
         return;
     }
     video_put_string(s16(screen_row(w, row)), s16(screen_col(w, static_cast<int>(start))), attr,
                      text);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_putc(int16_t ch) {
@@ -235,7 +232,7 @@ void win_putc(int16_t ch) {
     if (!w) return;
     stream_char(w, static_cast<uint8_t>(ch));
     sync_hardware_cursor(w);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_puts(const char* text) {
@@ -252,7 +249,7 @@ void win_puts(const char* text) {
         stream_char(w, *p++);
     }
     sync_hardware_cursor(w);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_printf(const char* format, ...) {
@@ -268,7 +265,7 @@ int16_t win_printf(const char* format, ...) {
 
 int16_t win_putc_repeat(int16_t ch, int16_t count) {
     if (!win_require_active()) return tk.tk_error;
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
     for (int16_t i = 0; i < count; ++i) win_putc(ch);
     return tk.tk_error;
 }
@@ -277,7 +274,7 @@ void win_set_attr(int16_t attr) {
     WindowRec* w = win_require_active();
     if (!w) return;
     set_attr(w, attr);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_clear(int16_t attr) {
@@ -293,7 +290,7 @@ void win_clear_eol() {
     if (!w) return;
     for (int col = w->cur_col; col <= screen_col(w, last_col(w)); ++col)
         video_put_cell(w->cur_row, s16(col), w->text_attr, tk.fill_char);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_clear_eow() {
@@ -319,7 +316,7 @@ void win_scroll(int16_t lines, int16_t up) {
             pc_word(static_cast<uint8_t>(screen_row(w, 0)), static_cast<uint8_t>(screen_col(w, 0))),
             pc_word(static_cast<uint8_t>(screen_row(w, last_row(w))),
                     static_cast<uint8_t>(screen_col(w, last_col(w)))));
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_get_choice(const char* choices, int16_t dflt) {
@@ -327,10 +324,7 @@ int16_t win_get_choice(const char* choices, int16_t dflt) {
     uint8_t answer = 0;
     for (;;) {
         uint8_t ch = upper(static_cast<uint8_t>(key_get() & 0xFF));
-        if (ch == 27 && tk.esc_enabled) {
-            tk.tk_error = TKERR_ESCAPE;
-            return 0;
-        }
+        if (ch == 27 && tk.esc_enabled) return tk_set_error(TKERR_ESCAPE, 0);
         if (ch == 13 && dflt) {
             answer = upper(static_cast<uint8_t>(dflt));
             break;
@@ -348,6 +342,6 @@ int16_t win_get_choice(const char* choices, int16_t dflt) {
         }
     }
     win_putc(answer);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
     return static_cast<int8_t>(answer);
 }

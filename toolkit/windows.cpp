@@ -142,28 +142,18 @@ void unlink_window(WindowRec* w) {
 
 int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
                  int16_t box_type, int16_t border_attr, int16_t win_attr) {
-    if (box_type < 0 || box_type > 7) {
-        tk.tk_error = TKERR_BAD_BOX;
-        return 0;
-    }
+    if (box_type < 0 || box_type > 7) return tk_set_error(TKERR_BAD_BOX, 0);
     int b = box_type == BOX_NONE ? 0 : 1;
-    if (bottom - b < top || right - b < left) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return 0;
-    }
+    if (bottom - b < top || right - b < left) return tk_set_error(TKERR_BAD_COORDS, 0);
     int16_t battr = video_map_attr(border_attr);
     int16_t wattr = video_map_attr(win_attr);
 
     WindowRec* w = new (std::nothrow) WindowRec{};
-    if (!w) {
-        tk.tk_error = TKERR_NO_MEMORY;
-        return 0;
-    }
+    if (!w) return tk_set_error(TKERR_NO_MEMORY, 0);
     w->save_buf = video_save_rect(top, left, bottom, right);
     if (!w->save_buf) {
         delete w;
-        tk.tk_error = TKERR_NO_MEMORY;
-        return 0;
+        return tk_set_error(TKERR_NO_MEMORY, 0);
     }
 
     push_window(w);
@@ -195,8 +185,7 @@ int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
 
     tk.window_count = static_cast<int16_t>(tk.window_count + 1);
     video_set_cursor_pos(w->cur_row, w->cur_col);
-    tk.tk_error = TKERR_OK;
-    return w->handle;
+    return tk_set_error(TKERR_OK, w->handle);
 }
 
 int16_t win_close() {
@@ -224,8 +213,7 @@ WindowRec* win_find(int16_t handle) {
 int16_t win_handle() {
     WindowRec* w = win_require_active();
     if (!w) return 0;
-    tk.tk_error = TKERR_OK;
-    return w->handle;
+    return tk_set_error(TKERR_OK, w->handle);
 }
 
 int16_t win_activate(int16_t handle) {
@@ -350,8 +338,7 @@ int16_t win_implode() {
     list_unlink(tk.explode_top, e);
     delete e;
     tk.explode_count = static_cast<uint8_t>(tk.explode_count - 1);
-    tk.tk_error = TKERR_OK;
-    return 0;
+    return tk_set_error(TKERR_OK, 0);
 }
 
 int16_t tk_set_error(int16_t code) {
@@ -360,10 +347,8 @@ int16_t tk_set_error(int16_t code) {
 }
 
 WindowRec* win_require_active() {
-    if (tk.window_count == 0 || !tk.active) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return nullptr;
-    }
+    if (tk.window_count == 0 || !tk.active)
+        return tk_set_error<WindowRec>(TKERR_NO_ACTIVE_WINDOW, nullptr);
     return tk.active;
 }
 
