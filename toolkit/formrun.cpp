@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/keycodes.h"
+#include "platform/pc.h"
 #include "toolkit/datetime.h"
 #include "toolkit/forms.h"
 #include "toolkit/keys.h"
@@ -12,8 +13,6 @@
 #include "toolkit/windows.h"
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // One run of a form. Runs nest when a hot key runs a form of its own, so
 // nothing of a run lives outside this record.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/pc.h"
 #include "toolkit/datetime.h"
 #include "toolkit/list.h"
 #include "toolkit/output.h"
@@ -22,8 +23,6 @@ constexpr size_t FILE_NAME_EXCLUDED_LEN = sizeof FILE_NAME_EXCLUDED - 1;
 // the form cursor's 8-bit column.
 constexpr int MAX_LENGTH = 254;
 constexpr int MAX_LAST_COLUMN = 255;
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }

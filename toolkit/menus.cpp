@@ -15,13 +15,6 @@
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-uint8_t u8(int v) { return static_cast<uint8_t>(v); }
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 // A null text is drawn and measured as an empty one.
 const char* text_of(const MenuItemRec* item) { return item->text ? item->text : ""; }
 int text_len(const MenuItemRec* item) { return static_cast<int>(std::strlen(text_of(item))); }

@@ -29,14 +29,8 @@ WindowRec* window_at(int row, int col) {
     return w;
 }
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
 void sync_hardware_cursor(const WindowRec* w) {
     video_set_cursor_pos(w->cur_row, w->cur_col);
-}
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
 // One character of stream output at the window cursor; ESC is not special

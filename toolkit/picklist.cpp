@@ -13,12 +13,6 @@
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 // Ways of scrolling by a row: the caller draws the bar and it stays on its
 // entry; the bar moves with the page; the entry moves with the page but
 // the bar is not drawn (the mouse on an arrow).

@@ -9,9 +9,6 @@
 
 namespace {
 
-uint16_t u16(int v) { return static_cast<uint16_t>(v); }
-uint8_t u8(int v) { return static_cast<uint8_t>(v); }
-
 // Screen memory of tk.video.video_seg. The virtual PC has one text screen for
 // both segments and no multitasker shadow buffer.
 uint16_t* screen() { return pc_screen(); }
