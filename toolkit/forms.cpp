@@ -176,12 +176,6 @@ int16_t form_begin(int16_t field_attr, int16_t edit_attr) {
     form->edit_attr = static_cast<uint8_t>(edit);
     form->field_attr = static_cast<uint8_t>(tk.video.map_mono ? video_reverse_attr(edit)
                                                               : field_attr);
-    form->key_hook = nullptr;
-    form->fields = nullptr;
-    form->current = nullptr;
-    form->exit_key = nullptr;
-    form->insert_mode = 0;
-    form->past_point = 0;
     return tk_set_error(TKERR_OK);
 }
 
@@ -224,10 +218,6 @@ int16_t form_add_field(int16_t row, int16_t col, char* dest, const char* mask, c
     f->length = s16(length);
     f->point_pos = static_cast<uint8_t>(point_pos);
     f->help_id = help_id;
-    f->redraw = 0;
-    f->on_enter = nullptr;
-    f->on_leave = nullptr;
-    f->view = 0;
     form_load_work(f);
 
     if (field_type == FIELD_NUMERIC) form_format_number(form, s16(length + 1));

@@ -186,9 +186,7 @@ int16_t key_stuff(uint16_t key) {
     KeyQueueRec* rec = new (std::nothrow) KeyQueueRec{};
     if (!rec) return 1;
     rec->key = key;
-    rec->newer = nullptr;
     if (!tk.key_queue) {
-        rec->older = nullptr;
         tk.key_queue = rec;
         return 0;
     }

@@ -497,8 +497,6 @@ int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int
     m->on_open = on_open;
     m->border_attr = u8(video_map_attr(border_attr));
     m->win_attr = u8(video_map_attr(win_attr));
-    m->items = nullptr;
-    m->use_active_window = 0;
     m->next_tag = -1;
     tk.menu_begin_depth = s16(tk.menu_begin_depth + 1);
     return tk_set_error(TKERR_OK);

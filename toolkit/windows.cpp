@@ -176,11 +176,6 @@ int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
     w->cur_row = static_cast<uint8_t>(top + b);
     w->cur_col = static_cast<uint8_t>(left + b);
     w->text_attr = static_cast<uint8_t>(wattr);
-    w->title = nullptr;
-    w->title_pos = 0;
-    w->help_id = 0;
-    w->form = nullptr;
-    w->shadow_buf = nullptr;
     w->shadow_attr = 0xFF;
 
     tk.window_count = static_cast<int16_t>(tk.window_count + 1);
@@ -298,7 +293,6 @@ int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
     if (!e) return 0;
     list_push_newest(tk.explode_top, e);
     tk.explode_count = static_cast<uint8_t>(tk.explode_count + 1);
-    e->count = 0;
 
     int half = (bottom - top) / 2;
     uint16_t d = 500;
