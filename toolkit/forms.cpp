@@ -56,26 +56,25 @@ void redraw_marked() {
 // mask is invalid.
 bool parse_mask(const char* mask, int* width, int* length, int* point_pos, int* mask_len) {
     int w = 0, len = 0, point = 0;
-    const char* p = mask;
-    for (;;) {
-        MaskElement e = form_mask_element(p);
-        if (e.kind == MASK_END) break;
-        if (e.kind == MASK_BAD) return false;
-        if (e.kind == MASK_POINT) {
-            if (point) return false;
-            point = len + 1;
+    bool valid = true;
+    MaskElement end = form_mask_walk(mask, [&](const MaskStep& s) {
+        if (s.e.kind == MASK_POINT) {
+            if (point) return valid = false;
+            point = s.input + 1;
         }
-        if (e.kind == MASK_INPUT || e.kind == MASK_ACCEPT || e.kind == MASK_REJECT) ++len;
-        w += e.columns;
-        p += e.size;
+        len = s.input + (mask_is_input(s.e) ? 1 : 0);
+        w = s.column + s.e.columns;
         // Keep the counters from running away on a huge mask; such a mask
         // is refused below anyway.
-        if (len > MAX_LENGTH || w > MAX_LAST_COLUMN + 1 || p - mask > INT16_MAX) return false;
-    }
+        if (len > MAX_LENGTH || w > MAX_LAST_COLUMN + 1 || s.e.start + s.e.size - mask > INT16_MAX)
+            return valid = false;
+        return true;
+    });
+    if (!valid || end.kind == MASK_BAD) return false;
     *width = w;
     *length = len;
     *point_pos = point ? point : len + 1;
-    *mask_len = static_cast<int>(p - mask);
+    *mask_len = static_cast<int>(end.start - mask);
     return len > 0;
 }
 
@@ -229,11 +228,9 @@ void form_show_field(FormRec* form, const char* p, int16_t active) {
     FieldRec* f = form->current;
     if (!f) return;
     if (!active) f->view = 0;
-    const char* text = f->work;
-    if (!p) p = text;
+    if (!p) p = f->work;
     int16_t attr = active ? form->edit_attr : form->field_attr;
     bool hidden = f->field_type == FIELD_HIDDEN;
-    int column = f->col;
     auto draw = [&](int logical, char ch) {
         // Columns scrolled out at the left, or beyond the interior, stay as
         // they are: they belong to whatever else the window shows there.
@@ -241,29 +238,20 @@ void form_show_field(FormRec* form, const char* p, int16_t active) {
         if (screen >= f->col)
             win_put_char_at(f->row, s16(screen), attr, static_cast<unsigned char>(ch));
     };
-    for (const char* m = f->mask;;) {
-        MaskElement e = form_mask_element(m);
-        if (e.kind == MASK_END || e.kind == MASK_BAD) break;
-        bool shown = text >= p;
-        switch (e.kind) {
-        case MASK_INPUT:
-        case MASK_ACCEPT:
-        case MASK_REJECT:
-            if (shown) draw(column, hidden || (e.kind == MASK_INPUT && *m == 'P') ? ' ' : *text);
-            ++text;
-            break;
-        case MASK_LITERAL:
-            if (shown)
-                for (int i = 0; i < e.columns; ++i) draw(column + i, m[1 + i]);
-            break;
-        case MASK_POINT:
-            if (shown) draw(column, '.');
-            break;
-        default: break;
+    form_mask_walk(f->mask, [&](const MaskStep& s) {
+        const char* text = f->work + s.input;
+        if (text < p) return true;
+        const MaskElement& e = s.e;
+        int column = f->col + s.column;
+        if (mask_is_input(e)) {
+            draw(column, hidden || (e.kind == MASK_INPUT && *e.start == 'P') ? ' ' : *text);
+        } else if (e.kind == MASK_LITERAL) {
+            for (int i = 0; i < e.columns; ++i) draw(column + i, e.start[1 + i]);
+        } else if (e.kind == MASK_POINT) {
+            draw(column, '.');
         }
-        column += e.columns;
-        m += e.size;
-    }
+        return true;
+    });
 }
 
 int16_t form_validate_field(FormRec* form) {
@@ -271,16 +259,18 @@ int16_t form_validate_field(FormRec* form) {
     if (!f) return 0;
     if (f->field_type == FIELD_NUMERIC) form_format_number(form, s16(f->length + 1));
     if (!text_is_blank(f->work)) {
-        int pos = 0;
-        for (const char* m = f->mask; pos < f->length;) {
-            MaskElement e = form_mask_element(m);
-            if (e.kind == MASK_END || e.kind == MASK_BAD) break;
-            m += e.size;
-            if (e.kind != MASK_INPUT && e.kind != MASK_ACCEPT && e.kind != MASK_REJECT) continue;
-            char c = f->work[pos++];
-            bool numeric_blank = f->field_type == FIELD_NUMERIC && c == ' ' && e.kind == MASK_INPUT;
-            if (!numeric_blank && !form_element_takes(e, c)) return s16(pos);
-        }
+        int fault = 0;
+        form_mask_walk(f->mask, [&](const MaskStep& s) {
+            if (s.input >= f->length) return false;
+            if (!mask_is_input(s.e)) return true;
+            char c = f->work[s.input];
+            bool numeric_blank =
+                f->field_type == FIELD_NUMERIC && c == ' ' && s.e.kind == MASK_INPUT;
+            if (numeric_blank || form_element_takes(s.e, c)) return true;
+            fault = s.input + 1;
+            return false;
+        });
+        if (fault) return s16(fault);
     }
     if (!f->validate) return 0;
     int16_t at = f->validate(f->work);
