@@ -16,6 +16,9 @@
 
 namespace {
 
+// The main screen's background: code page 437's light shade.
+constexpr uint8_t BACKGROUND_FILL = 0xB0;
+
 Settings settings;
 uint16_t* saved_screen = nullptr;
 int16_t saved_cursor_row = 0;
@@ -126,7 +129,7 @@ void editor_main() {
     if (screen_opener && !screen_opener()) end_program(1);
     editor_init();
 
-    tk.fill_char = 0xB0;
+    tk.fill_char = BACKGROUND_FILL;
     int16_t background = win_open(0, 0, 24, 79, BOX_NONE, 0x1F, 0x1F);
     tk.fill_char = ' ';
     if (!background) editor_exit();

@@ -1,3 +1,4 @@
+// Box frames, window titles and border text (toolkit/borders.h).
 #include "toolkit/borders.h"
 
 #include <cstring>

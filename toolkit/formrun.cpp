@@ -1,3 +1,8 @@
+// Running a form (toolkit/formrun.h): the edit loop over its fields.
+// Divisions: the run record and placing the cursor on an input position;
+// moving between fields, after validation; the operations of the key
+// table (editing, words, numbers, accept, cancel); the key table itself
+// (act); and form_run, the loop.
 #include "toolkit/formrun.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Form and field definition, the mask language, validation, number
+// formatting and the field display (toolkit/forms.h).
 #include "toolkit/forms.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The key reader (toolkit/keys.h): queue, mouse keys, idle turns, hot keys.
 #include "toolkit/keys.h"
 
 #include <new>
@@ -31,10 +32,10 @@ uint16_t mouse_key() {
     mouse_button_release(1, &buttons, &count, &row, &col);
     if (count) return KEY_ESC;
     mouse_get_state(&buttons, &row, &col);
-    if (row < 11) return KEY_UP;
-    if (row > 13) return KEY_DOWN;
-    if (col < 37) return KEY_LEFT;
-    if (col > 43) return KEY_RIGHT;
+    if (row < MOUSE_KEYS_CENTRE_ROW - MOUSE_KEYS_BAND_ROWS) return KEY_UP;
+    if (row > MOUSE_KEYS_CENTRE_ROW + MOUSE_KEYS_BAND_ROWS) return KEY_DOWN;
+    if (col < MOUSE_KEYS_CENTRE_COL - MOUSE_KEYS_BAND_COLS) return KEY_LEFT;
+    if (col > MOUSE_KEYS_CENTRE_COL + MOUSE_KEYS_BAND_COLS) return KEY_RIGHT;
     return 0;
 }
 

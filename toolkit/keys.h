@@ -29,9 +29,12 @@ constexpr int16_t KEY_FROM_QUEUE = 1;
 constexpr int16_t KEY_FROM_MOUSE = 2;
 
 // With mouse keys on, the pointer is parked at the middle of an 80x25
-// screen; leaving the band around it makes cursor keys.
+// screen; leaving the band around it makes cursor keys. The band reaches
+// so many rows above and below the centre, and so many columns to each side.
 constexpr int16_t MOUSE_KEYS_CENTRE_ROW = 12;
 constexpr int16_t MOUSE_KEYS_CENTRE_COL = 40;
+constexpr int16_t MOUSE_KEYS_BAND_ROWS = 1;
+constexpr int16_t MOUSE_KEYS_BAND_COLS = 3;
 
 // The next key: queued keys first (undispatched), then mouse-made keys or the
 // keyboard with the idle hook running while nothing is there; hot keys and

@@ -1,3 +1,4 @@
+// The searches over menu trees of toolkit/menurecs.h.
 #include "toolkit/menurecs.h"
 
 #include "toolkit/windows.h"

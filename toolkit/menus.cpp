@@ -1,3 +1,8 @@
+// Menus (toolkit/menus.h): defining, drawing and running menu trees.
+// Divisions: item helpers and freeing; drawing an item and calling its
+// handlers; moves (where each cursor key takes the bar); running (the menu
+// window, clicks, selecting an item, the key loop); then the public calls
+// that define, run and free menus.
 #include "toolkit/menus.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Window-relative text output and the one-key choice of toolkit/output.h.
 #include "toolkit/output.h"
 
 #include <cstdarg>
@@ -11,6 +12,9 @@
 #include "toolkit/windows.h"
 
 namespace {
+
+// The video BIOS functions (AH of interrupt 10h) that scroll a rectangle.
+enum BiosScroll : uint8_t { BIOS_SCROLL_UP = 0x06, BIOS_SCROLL_DOWN = 0x07 };
 
 int last_row(const WindowRec* w) { return w->bottom - w->top - 2 * w->border; }
 int last_col(const WindowRec* w) { return w->right - w->left - 2 * w->border; }
@@ -305,7 +309,8 @@ void win_scroll(int16_t lines, int16_t up) {
     if (!w) return;
     int height = last_row(w) + 1;
     if (lines < 0 || lines > height) lines = s16(height);
-    pc_call(pc_int10, pc_word(up ? 0x06 : 0x07, static_cast<uint8_t>(lines)),
+    uint8_t function = up ? BIOS_SCROLL_UP : BIOS_SCROLL_DOWN;
+    pc_call(pc_int10, pc_word(function, static_cast<uint8_t>(lines)),
             pc_word(w->win_attr, 0),
             pc_word(static_cast<uint8_t>(screen_row(w, 0)), static_cast<uint8_t>(screen_col(w, 0))),
             pc_word(static_cast<uint8_t>(screen_row(w, last_row(w))),

@@ -1,3 +1,4 @@
+// The pick list of toolkit/picklist.h: layout, paging, keys and clicks.
 #include "toolkit/picklist.h"
 
 #include <algorithm>

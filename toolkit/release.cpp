@@ -1,3 +1,4 @@
+// Freeing every toolkit record (toolkit/release.h).
 #include "toolkit/release.h"
 
 #include "toolkit/forms.h"

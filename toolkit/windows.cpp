@@ -1,3 +1,4 @@
+// The window stack, error codes and help stack of toolkit/windows.h.
 #include "toolkit/windows.h"
 
 #include <cstdio>
