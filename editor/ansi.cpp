@@ -1,3 +1,4 @@
+// The miniature ANSI terminal of editor/ansi.h, that the preview draws with.
 #include "editor/ansi.h"
 
 #include "platform/cp437.h"

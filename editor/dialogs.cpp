@@ -6,7 +6,6 @@
 
 #include "editor/editor.h"
 #include "editor/internal.h"
-#include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/formrun.h"
 #include "toolkit/forms.h"
@@ -88,7 +87,7 @@ void editor_edit_field(int row) {
         // for the dialog must not act as menu letters behind it.
         std::memcpy(value, before, sizeof before);
         while (tk.active && tk.active->form) form_free(tk.active->form);
-        while (key_waiting()) pc_call(pc_int21, 0x0700);
+        key_flush();
     }
     win_implode();
     video_cursor_hide();

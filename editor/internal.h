@@ -42,11 +42,8 @@ void editor_leave();
 // The "Quit" item: ends at once when nothing is unsaved, else asks.
 void editor_quit();
 
-// Closes every open window, freeing its forms, and the explosion records.
-void editor_close_windows();
-
-// After the program has ended: frees what the toolkit still holds (menus,
-// hot keys, also those put aside, queued keys, windows, forms, explosions),
-// so that a run leaves nothing behind. Touches no screen cell that matters:
+// After the program has ended: frees what the toolkit still holds
+// (tk_release_all) and the hot keys put aside, so that a run leaves nothing
+// behind. Touches no screen cell that matters:
 // closing every window leaves the screen as it was before the first.
 void editor_release_records();

@@ -6,7 +6,6 @@
 
 #include "editor/editor.h"
 #include "editor/internal.h"
-#include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
 #include "toolkit/output.h"
@@ -65,7 +64,7 @@ void editor_leave() {
     win_shadow(0x07);
     // In the quit confirmation's colours; the default answer writes.
     win_puts("\n Settings changed and not written.\n Write them before leaving? \x1b" "AnY\b");
-    while (key_waiting()) pc_call(pc_int21, 0x0700);
+    key_flush();
     video_cursor_show();
     int16_t answer = win_get_choice("YN", 'Y');
     if (answer == 'N') editor_exit();

@@ -5,18 +5,20 @@
 
 #include "editor/editor.h"
 #include "editor/internal.h"
-#include "platform/pc.h"
-#include "platform/keycodes.h"
 #include "toolkit/borders.h"
 #include "toolkit/datetime.h"
 #include "toolkit/keys.h"
 #include "toolkit/menus.h"
 #include "toolkit/output.h"
+#include "toolkit/release.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
 #include "version.h"
 
 namespace {
+
+// The main screen's background: code page 437's light shade.
+constexpr uint8_t BACKGROUND_FILL = 0xB0;
 
 Settings settings;
 uint16_t* saved_screen = nullptr;
@@ -128,7 +130,7 @@ void editor_main() {
     if (screen_opener && !screen_opener()) end_program(1);
     editor_init();
 
-    tk.fill_char = 0xB0;
+    tk.fill_char = BACKGROUND_FILL;
     int16_t background = win_open(0, 0, 24, 79, BOX_NONE, 0x1F, 0x1F);
     tk.fill_char = ' ';
     if (!background) editor_exit();
@@ -163,7 +165,7 @@ void editor_init() {
 void editor_exit() {
     // The windows go first so that their records are freed; the screen
     // copy then puts back every cell as it was at start-up.
-    editor_close_windows();
+    win_close_all();
     video_restore_screen(saved_screen);
     saved_screen = nullptr;
     video_set_cursor_pos(saved_cursor_row, saved_cursor_col);
@@ -182,7 +184,7 @@ void editor_confirm_quit() {
     // ESC A n: the default answer in yellow on brown; the backspace leaves
     // the cursor on it.
     win_puts("\n Quit QUILCFG, are you sure? \x1b" "AnY\b");
-    while (key_waiting()) pc_call(pc_int21, 0x0700);
+    key_flush();
     video_cursor_show();
     // Y leaves, unless unsaved changes are kept (Esc, or a failed write).
     if (win_get_choice("YN", 'Y') == 'Y') editor_leave();

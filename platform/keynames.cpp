@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/keycodes.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ constexpr const char kCtrlPunct[] = "@[\\]^_";
 
 bool printable(unsigned c) { return c >= 0x20 && c <= 0x7E; }
 
-char upper(unsigned char c) {
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
-
 std::string quoted(unsigned char c) { return std::string("'") + static_cast<char>(c) + "'"; }
 
 std::string named_key(uint16_t code) {
@@ -76,13 +73,13 @@ std::string function_key(uint16_t code) {
 
 std::string ctrl_or_alt_key(uint16_t code) {
     for (unsigned char c = 'a'; c <= 'z'; ++c)
-        if (code == key_ctrl(c)) return std::string("Ctrl-") + upper(c);
+        if (code == key_ctrl(c)) return std::string("Ctrl-") + static_cast<char>(upper(c));
     for (const char* p = kCtrlPunct; *p; ++p)
         if (code == key_ctrl(static_cast<unsigned char>(*p))) return std::string("Ctrl-") + *p;
     // Alt goes by the key: named after its character without Shift.
     for (unsigned char c = 0x21; c <= 0x7E; ++c)
         if (key_unshifted(c) == c && !(c >= 'A' && c <= 'Z') && code == key_alt(c))
-            return std::string("Alt-") + upper(c);
+            return std::string("Alt-") + static_cast<char>(upper(c));
     return {};
 }
 

@@ -38,6 +38,15 @@ inline uint16_t pc_word(uint8_t hi, uint8_t lo) {
 inline void pc_set_hi(uint16_t* w, uint8_t v) { *w = pc_word(v, pc_lo(*w)); }
 inline void pc_set_lo(uint16_t* w, uint8_t v) { *w = pc_word(pc_hi(*w), v); }
 
+// Narrowing to the 8- and 16-bit fields of registers and records, and the
+// ASCII upper case of a byte; the toolkit uses them too.
+inline int16_t s16(int v) { return static_cast<int16_t>(v); }
+inline uint8_t u8(int v) { return static_cast<uint8_t>(v); }
+inline uint16_t u16(int v) { return static_cast<uint16_t>(v); }
+inline uint8_t upper(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
 // ---------------------------------------------------------------------------
 // Interrupts.
 

@@ -11,8 +11,6 @@ int max_y() { return pc_rows() * 8 - 1; }
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-uint16_t u16(int v) { return static_cast<uint16_t>(v); }
-
 void reset_driver(PcMouse& m) {
     bool installed = m.installed;
     m = PcMouse{};

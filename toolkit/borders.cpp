@@ -1,3 +1,4 @@
+// Box frames, window titles and border text (toolkit/borders.h).
 #include "toolkit/borders.h"
 
 #include <cstring>
@@ -60,7 +61,7 @@ void win_title(const char* title, int16_t placement, int16_t attr) {
         size_t size = static_cast<size_t>(avail > len ? avail : len) + 1;
         char* copy = new (std::nothrow) char[size];
         if (!copy) {
-            tk.tk_error = TKERR_NO_MEMORY;
+            tk_set_error(TKERR_NO_MEMORY);
             return;
         }
         std::memcpy(copy, title, static_cast<size_t>(len) + 1);
@@ -71,23 +72,23 @@ void win_title(const char* title, int16_t placement, int16_t attr) {
     w->title = title;
     w->title_pos = static_cast<uint8_t>(placement);
     w->title_attr = static_cast<uint8_t>(a);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_border_text(const char* text, int16_t bottom, int16_t offset, int16_t attr) {
     WindowRec* w = win_require_active();
     if (!w) return;
     if (!w->border) {
-        tk.tk_error = TKERR_NO_BORDER;
+        tk_set_error(TKERR_NO_BORDER);
         return;
     }
     // Compared unsigned: an offset that puts the end left of column 0 wraps
     // to a huge column and is refused as too long.
     uint16_t last = static_cast<uint16_t>(w->left + offset + static_cast<int>(std::strlen(text)) - 1);
     if (last > w->right) {
-        tk.tk_error = TKERR_TOO_LONG;
+        tk_set_error(TKERR_TOO_LONG);
         return;
     }
     video_put_string(bottom ? w->bottom : w->top, static_cast<int16_t>(w->left + offset), attr, text);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }

@@ -1,3 +1,4 @@
+// Date and time texts and the string helpers of toolkit/datetime.h.
 #include "toolkit/datetime.h"
 
 #include <cstdio>

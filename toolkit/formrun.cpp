@@ -1,9 +1,15 @@
+// Running a form (toolkit/formrun.h): the edit loop over its fields.
+// Divisions: the run record and placing the cursor on an input position;
+// moving between fields, after validation; the operations of the key
+// table (editing, words, numbers, accept, cancel); the key table itself
+// (act); and form_run, the loop.
 #include "toolkit/formrun.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/keycodes.h"
+#include "platform/pc.h"
 #include "toolkit/datetime.h"
 #include "toolkit/forms.h"
 #include "toolkit/keys.h"
@@ -12,8 +18,6 @@
 #include "toolkit/windows.h"
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // One run of a form. Runs nest when a hot key runs a form of its own, so
 // nothing of a run lives outside this record.
@@ -25,10 +29,6 @@ struct Run {
 
 enum class Step { MOVED, CHANGED, REFUSED };
 enum class Toward { FIRST, LAST, PREVIOUS, NEXT, ABOVE, BELOW };
-
-bool is_input(const MaskElement& e) {
-    return e.kind == MASK_INPUT || e.kind == MASK_ACCEPT || e.kind == MASK_REJECT;
-}
 
 FieldRec* field(const Run& run) { return run.form->current; }
 int position(const Run& run) { return static_cast<int>(run.form->buf_pos - field(run)->work); }
@@ -49,47 +49,34 @@ FieldRec* first_defined(FormRec* form) {
 bool place(const Run& run, int k) {
     FormRec* form = run.form;
     FieldRec* f = form->current;
-    int column = f->col, n = 0;
-    bool point = false;
-    for (const char* m = f->mask;;) {
-        MaskElement e = form_mask_element(m);
-        if (e.kind == MASK_END || e.kind == MASK_BAD) return false;
-        if (is_input(e)) {
-            if (n == k) {
-                form->mask_pos = m;
-                form->buf_pos = f->work + k;
-                form->row = f->row;
-                form->col = static_cast<uint8_t>(column);
-                return point;
-            }
-            ++n;
+    bool point = false, found = false;
+    form_mask_walk(f->mask, [&](const MaskStep& s) {
+        if (s.e.kind == MASK_POINT) point = true;
+        if (!mask_is_input(s.e)) return true;
+        if (s.input != k) {
             point = false;
-        } else if (e.kind == MASK_POINT) {
-            point = true;
+            return true;
         }
-        column += e.columns;
-        m += e.size;
-    }
+        form->mask_pos = s.e.start;
+        form->buf_pos = f->work + k;
+        form->row = f->row;
+        form->col = static_cast<uint8_t>(f->col + s.column);
+        found = true;
+        return false;
+    });
+    return found && point;
 }
 
 // The first input position at or right of column, else the last one.
 void place_at_column(const Run& run, int column) {
     FieldRec* f = field(run);
-    int at = f->col, n = 0;
-    for (const char* m = f->mask;;) {
-        MaskElement e = form_mask_element(m);
-        if (e.kind == MASK_END || e.kind == MASK_BAD) break;
-        if (is_input(e)) {
-            if (at >= column) {
-                place(run, n);
-                return;
-            }
-            ++n;
-        }
-        at += e.columns;
-        m += e.size;
-    }
-    place(run, f->length - 1);
+    int k = f->length - 1;
+    form_mask_walk(f->mask, [&](const MaskStep& s) {
+        if (!mask_is_input(s.e) || f->col + s.column < column) return true;
+        k = s.input;
+        return false;
+    });
+    place(run, k);
 }
 
 void home(const Run& run) { run.form->past_point = place(run, 0) ? 1 : 0; }

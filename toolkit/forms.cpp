@@ -1,9 +1,13 @@
+// Form and field definition, the mask language, validation, number
+// formatting and the field display (toolkit/forms.h).
 #include "toolkit/forms.h"
 
 #include <cstring>
 #include <new>
 
+#include "platform/pc.h"
 #include "toolkit/datetime.h"
+#include "toolkit/list.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
@@ -21,8 +25,6 @@ constexpr size_t FILE_NAME_EXCLUDED_LEN = sizeof FILE_NAME_EXCLUDED - 1;
 // the form cursor's 8-bit column.
 constexpr int MAX_LENGTH = 254;
 constexpr int MAX_LAST_COLUMN = 255;
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -56,26 +58,25 @@ void redraw_marked() {
 // mask is invalid.
 bool parse_mask(const char* mask, int* width, int* length, int* point_pos, int* mask_len) {
     int w = 0, len = 0, point = 0;
-    const char* p = mask;
-    for (;;) {
-        MaskElement e = form_mask_element(p);
-        if (e.kind == MASK_END) break;
-        if (e.kind == MASK_BAD) return false;
-        if (e.kind == MASK_POINT) {
-            if (point) return false;
-            point = len + 1;
+    bool valid = true;
+    MaskElement end = form_mask_walk(mask, [&](const MaskStep& s) {
+        if (s.e.kind == MASK_POINT) {
+            if (point) return valid = false;
+            point = s.input + 1;
         }
-        if (e.kind == MASK_INPUT || e.kind == MASK_ACCEPT || e.kind == MASK_REJECT) ++len;
-        w += e.columns;
-        p += e.size;
+        len = s.input + (mask_is_input(s.e) ? 1 : 0);
+        w = s.column + s.e.columns;
         // Keep the counters from running away on a huge mask; such a mask
         // is refused below anyway.
-        if (len > MAX_LENGTH || w > MAX_LAST_COLUMN + 1 || p - mask > INT16_MAX) return false;
-    }
+        if (len > MAX_LENGTH || w > MAX_LAST_COLUMN + 1 || s.e.start + s.e.size - mask > INT16_MAX)
+            return valid = false;
+        return true;
+    });
+    if (!valid || end.kind == MASK_BAD) return false;
     *width = w;
     *length = len;
     *point_pos = point ? point : len + 1;
-    *mask_len = static_cast<int>(p - mask);
+    *mask_len = static_cast<int>(end.start - mask);
     return len > 0;
 }
 
@@ -171,20 +172,11 @@ int16_t form_begin(int16_t field_attr, int16_t edit_attr) {
     if (!w) return tk.tk_error;
     FormRec* form = new (std::nothrow) FormRec{};
     if (!form) return tk_set_error(TKERR_NO_MEMORY);
-    form->older = w->form;
-    if (w->form) w->form->newer = form;
-    form->newer = nullptr;
-    w->form = form;
+    list_push_newest(w->form, form);
     int16_t edit = video_map_attr(s16(edit_attr & 0xFF));
     form->edit_attr = static_cast<uint8_t>(edit);
     form->field_attr = static_cast<uint8_t>(tk.video.map_mono ? video_reverse_attr(edit)
                                                               : field_attr);
-    form->key_hook = nullptr;
-    form->fields = nullptr;
-    form->current = nullptr;
-    form->exit_key = nullptr;
-    form->insert_mode = 0;
-    form->past_point = 0;
     return tk_set_error(TKERR_OK);
 }
 
@@ -207,10 +199,7 @@ int16_t form_add_field(int16_t row, int16_t col, char* dest, const char* mask, c
         delete[] work;
         return tk_set_error(TKERR_NO_MEMORY);
     }
-    f->older = form->fields;
-    f->newer = nullptr;
-    if (form->fields) form->fields->newer = f;
-    form->fields = f;
+    list_push_newest(form->fields, f);
     form->current = f;
 
     if (start_mode == START_BLANK) {
@@ -230,10 +219,6 @@ int16_t form_add_field(int16_t row, int16_t col, char* dest, const char* mask, c
     f->length = s16(length);
     f->point_pos = static_cast<uint8_t>(point_pos);
     f->help_id = help_id;
-    f->redraw = 0;
-    f->on_enter = nullptr;
-    f->on_leave = nullptr;
-    f->view = 0;
     form_load_work(f);
 
     if (field_type == FIELD_NUMERIC) form_format_number(form, s16(length + 1));
@@ -245,11 +230,9 @@ void form_show_field(FormRec* form, const char* p, int16_t active) {
     FieldRec* f = form->current;
     if (!f) return;
     if (!active) f->view = 0;
-    const char* text = f->work;
-    if (!p) p = text;
+    if (!p) p = f->work;
     int16_t attr = active ? form->edit_attr : form->field_attr;
     bool hidden = f->field_type == FIELD_HIDDEN;
-    int column = f->col;
     auto draw = [&](int logical, char ch) {
         // Columns scrolled out at the left, or beyond the interior, stay as
         // they are: they belong to whatever else the window shows there.
@@ -257,29 +240,20 @@ void form_show_field(FormRec* form, const char* p, int16_t active) {
         if (screen >= f->col)
             win_put_char_at(f->row, s16(screen), attr, static_cast<unsigned char>(ch));
     };
-    for (const char* m = f->mask;;) {
-        MaskElement e = form_mask_element(m);
-        if (e.kind == MASK_END || e.kind == MASK_BAD) break;
-        bool shown = text >= p;
-        switch (e.kind) {
-        case MASK_INPUT:
-        case MASK_ACCEPT:
-        case MASK_REJECT:
-            if (shown) draw(column, hidden || (e.kind == MASK_INPUT && *m == 'P') ? ' ' : *text);
-            ++text;
-            break;
-        case MASK_LITERAL:
-            if (shown)
-                for (int i = 0; i < e.columns; ++i) draw(column + i, m[1 + i]);
-            break;
-        case MASK_POINT:
-            if (shown) draw(column, '.');
-            break;
-        default: break;
+    form_mask_walk(f->mask, [&](const MaskStep& s) {
+        const char* text = f->work + s.input;
+        if (text < p) return true;
+        const MaskElement& e = s.e;
+        int column = f->col + s.column;
+        if (mask_is_input(e)) {
+            draw(column, hidden || (e.kind == MASK_INPUT && *e.start == 'P') ? ' ' : *text);
+        } else if (e.kind == MASK_LITERAL) {
+            for (int i = 0; i < e.columns; ++i) draw(column + i, e.start[1 + i]);
+        } else if (e.kind == MASK_POINT) {
+            draw(column, '.');
         }
-        column += e.columns;
-        m += e.size;
-    }
+        return true;
+    });
 }
 
 int16_t form_validate_field(FormRec* form) {
@@ -287,16 +261,18 @@ int16_t form_validate_field(FormRec* form) {
     if (!f) return 0;
     if (f->field_type == FIELD_NUMERIC) form_format_number(form, s16(f->length + 1));
     if (!text_is_blank(f->work)) {
-        int pos = 0;
-        for (const char* m = f->mask; pos < f->length;) {
-            MaskElement e = form_mask_element(m);
-            if (e.kind == MASK_END || e.kind == MASK_BAD) break;
-            m += e.size;
-            if (e.kind != MASK_INPUT && e.kind != MASK_ACCEPT && e.kind != MASK_REJECT) continue;
-            char c = f->work[pos++];
-            bool numeric_blank = f->field_type == FIELD_NUMERIC && c == ' ' && e.kind == MASK_INPUT;
-            if (!numeric_blank && !form_element_takes(e, c)) return s16(pos);
-        }
+        int fault = 0;
+        form_mask_walk(f->mask, [&](const MaskStep& s) {
+            if (s.input >= f->length) return false;
+            if (!mask_is_input(s.e)) return true;
+            char c = f->work[s.input];
+            bool numeric_blank =
+                f->field_type == FIELD_NUMERIC && c == ' ' && s.e.kind == MASK_INPUT;
+            if (numeric_blank || form_element_takes(s.e, c)) return true;
+            fault = s.input + 1;
+            return false;
+        });
+        if (fault) return s16(fault);
     }
     if (!f->validate) return 0;
     int16_t at = f->validate(f->work);
@@ -347,15 +323,16 @@ void form_free(FormRec* form) {
         delete f;
         f = older;
     }
-    FormRec* older = form->older;
+    // The window whose newest form this is, if any, keeps the one before.
+    FormRec* not_newest = nullptr;
+    FormRec** head = &not_newest;
     for (WindowRec* w = tk.active; w; w = w->below) {
         if (w->form == form) {
-            w->form = older;
+            head = &w->form;
             break;
         }
     }
-    if (older) older->newer = form->newer;
-    if (form->newer) form->newer->older = older;
+    list_unlink(*head, form);
     delete form;
 }
 

@@ -139,6 +139,34 @@ void form_load_work(FieldRec* f);
 // The element that starts at p.
 MaskElement form_mask_element(const char* p);
 
+// True for an element that is an input position: a mask character or a set.
+inline bool mask_is_input(const MaskElement& e) {
+    return e.kind == MASK_INPUT || e.kind == MASK_ACCEPT || e.kind == MASK_REJECT;
+}
+
+// Where a walk over a mask stands: the element, the column it starts on
+// (counted from the mask's first column) and the input positions before it.
+struct MaskStep {
+    MaskElement e;
+    int column;
+    int input;
+};
+
+// Calls visit(step) for each element of mask in order while it returns
+// true, up to the mask's end or a bad element. Returns the element the walk
+// ended on: the MASK_END or MASK_BAD one, or the one visit stopped at.
+template <typename Visit>
+MaskElement form_mask_walk(const char* mask, Visit visit) {
+    MaskStep step{{}, 0, 0};
+    for (const char* p = mask;;) {
+        step.e = form_mask_element(p);
+        if (step.e.kind == MASK_END || step.e.kind == MASK_BAD || !visit(step)) return step.e;
+        if (mask_is_input(step.e)) ++step.input;
+        step.column += step.e.columns;
+        p += step.e.size;
+    }
+}
+
 // 1 when an input element takes ch: a set by its list, a mask character by
 // its class. Blanks get no special treatment here.
 int16_t form_element_takes(const MaskElement& e, char ch);

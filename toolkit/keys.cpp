@@ -1,9 +1,11 @@
+// The key reader (toolkit/keys.h): queue, mouse keys, idle turns, hot keys.
 #include "toolkit/keys.h"
 
 #include <new>
 
 #include "platform/keycodes.h"
 #include "platform/pc.h"
+#include "toolkit/list.h"
 #include "toolkit/menurecs.h"
 #include "toolkit/video.h"
 
@@ -30,10 +32,10 @@ uint16_t mouse_key() {
     mouse_button_release(1, &buttons, &count, &row, &col);
     if (count) return KEY_ESC;
     mouse_get_state(&buttons, &row, &col);
-    if (row < 11) return KEY_UP;
-    if (row > 13) return KEY_DOWN;
-    if (col < 37) return KEY_LEFT;
-    if (col > 43) return KEY_RIGHT;
+    if (row < MOUSE_KEYS_CENTRE_ROW - MOUSE_KEYS_BAND_ROWS) return KEY_UP;
+    if (row > MOUSE_KEYS_CENTRE_ROW + MOUSE_KEYS_BAND_ROWS) return KEY_DOWN;
+    if (col < MOUSE_KEYS_CENTRE_COL - MOUSE_KEYS_BAND_COLS) return KEY_LEFT;
+    if (col > MOUSE_KEYS_CENTRE_COL + MOUSE_KEYS_BAND_COLS) return KEY_RIGHT;
     return 0;
 }
 
@@ -50,6 +52,10 @@ bool menu_waits_with_pointer() {
 }  // namespace
 
 bool key_waiting() { return pc_lo(pc_call(pc_int21, 0x0B00).ax) == 0xFF; }
+
+void key_flush() {
+    while (key_waiting()) pc_call(pc_int21, 0x0700);
+}
 
 void key_idle_until(uint32_t ms) { tk.idle_rest_ms = ms; }
 
@@ -169,7 +175,7 @@ uint16_t key_get() {
 }
 
 int16_t key_wait_any() {
-    while (key_waiting()) pc_call(pc_int21, 0x0700);
+    key_flush();
     uint16_t key;
     do {
         key = key_get();
@@ -181,9 +187,7 @@ int16_t key_stuff(uint16_t key) {
     KeyQueueRec* rec = new (std::nothrow) KeyQueueRec{};
     if (!rec) return 1;
     rec->key = key;
-    rec->newer = nullptr;
     if (!tk.key_queue) {
-        rec->older = nullptr;
         tk.key_queue = rec;
         return 0;
     }
@@ -198,9 +202,7 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key) {
     HotKeyRec* h = find_binding(key);
     if (!handler) {
         if (!h) return 2;
-        if (h->older) h->older->newer = h->newer;
-        if (h->newer) h->newer->older = h->older;
-        if (tk.hot_keys == h) tk.hot_keys = h->older;
+        list_unlink(tk.hot_keys, h);
         delete h;
         return 0;
     }
@@ -210,10 +212,7 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key) {
     }
     h = new (std::nothrow) HotKeyRec{};
     if (!h) return 1;
-    h->older = tk.hot_keys;
-    h->newer = nullptr;
-    if (tk.hot_keys) tk.hot_keys->newer = h;
-    tk.hot_keys = h;
+    list_push_newest(tk.hot_keys, h);
     h->key = key;
     h->handler = handler;
     h->return_key = return_key;
@@ -224,6 +223,14 @@ HotKeyRec* key_hotkey_swap(HotKeyRec* list) {
     HotKeyRec* previous = tk.hot_keys;
     tk.hot_keys = list;
     return previous;
+}
+
+void key_hotkey_free(HotKeyRec* list) {
+    while (list) {
+        HotKeyRec* older = list->older;
+        delete list;
+        list = older;
+    }
 }
 
 void key_call_handler(Handler handler) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// Keys are named by their codes, as the callers of key_get compare them.
+#include "platform/keycodes.h"
 #include "toolkit/state.h"
 
 struct HotKeyRec {
@@ -27,9 +29,12 @@ constexpr int16_t KEY_FROM_QUEUE = 1;
 constexpr int16_t KEY_FROM_MOUSE = 2;
 
 // With mouse keys on, the pointer is parked at the middle of an 80x25
-// screen; leaving the band around it makes cursor keys.
+// screen; leaving the band around it makes cursor keys. The band reaches
+// so many rows above and below the centre, and so many columns to each side.
 constexpr int16_t MOUSE_KEYS_CENTRE_ROW = 12;
 constexpr int16_t MOUSE_KEYS_CENTRE_COL = 40;
+constexpr int16_t MOUSE_KEYS_BAND_ROWS = 1;
+constexpr int16_t MOUSE_KEYS_BAND_COLS = 3;
 
 // The next key: queued keys first (undispatched), then mouse-made keys or the
 // keyboard with the idle hook running while nothing is there; hot keys and
@@ -41,6 +46,10 @@ uint16_t key_get();
 
 // True when a typed key waits in the keyboard buffer (the queue aside).
 bool key_waiting();
+
+// Drops every key typed and not yet read (the queue aside), so that a
+// question is not answered by keys typed before it was asked.
+void key_flush();
 
 // Drops what was typed before, then waits for a key (mouse movement does not
 // count) and returns its character byte, 0 for an extended key.
@@ -56,6 +65,9 @@ int16_t key_hotkey_set(uint16_t key, Handler handler, uint16_t return_key);
 
 // Installs another list of bindings and returns the previous one.
 HotKeyRec* key_hotkey_swap(HotKeyRec* list);
+
+// Frees a list of bindings, given by its newest, that is not installed.
+void key_hotkey_free(HotKeyRec* list);
 
 // Calls handler; the cursor shape and position and the current menu survive.
 void key_call_handler(Handler handler);

@@ -1,3 +1,4 @@
+// The searches over menu trees of toolkit/menurecs.h.
 #include "toolkit/menurecs.h"
 
 #include "toolkit/windows.h"
@@ -20,15 +21,11 @@ MenuItemRec* walk(MenuRec* menu, const Match& match) {
 }  // namespace
 
 MenuItemRec* menu_find_item(int16_t tag) {
-    if (!tk.menu_current) {
-        tk.tk_error = TKERR_NO_MENU;
-        return nullptr;
-    }
+    if (!tk.menu_current) return tk_set_error<MenuItemRec>(TKERR_NO_MENU, nullptr);
     MenuItemRec* found = walk(tk.menu_root, [tag](const MenuItemRec* item) {
         return item->tag == tag;
     });
-    tk.tk_error = found ? TKERR_OK : TKERR_NOT_FOUND;
-    return found;
+    return tk_set_error(found ? TKERR_OK : TKERR_NOT_FOUND, found);
 }
 
 MenuItemRec* menu_item_by_accel(MenuRec* menu, uint16_t key) {
@@ -41,6 +38,5 @@ MenuItemRec* menu_item_by_accel(MenuRec* menu, uint16_t key) {
 int16_t menu_set_next_item(int16_t tag) {
     if (!menu_find_item(tag)) return tk.tk_error;
     tk.menu_current->next_tag = tag;
-    tk.tk_error = TKERR_OK;
-    return TKERR_OK;
+    return tk_set_error(TKERR_OK);
 }

@@ -1,3 +1,8 @@
+// Menus (toolkit/menus.h): defining, drawing and running menu trees.
+// Divisions: item helpers and freeing; drawing an item and calling its
+// handlers; moves (where each cursor key takes the bar); running (the menu
+// window, clicks, selecting an item, the key loop); then the public calls
+// that define, run and free menus.
 #include "toolkit/menus.h"
 
 #include <cstdlib>
@@ -8,18 +13,12 @@
 #include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
+#include "toolkit/list.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-uint8_t u8(int v) { return static_cast<uint8_t>(v); }
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 // A null text is drawn and measured as an empty one.
 const char* text_of(const MenuItemRec* item) { return item->text ? item->text : ""; }
@@ -67,9 +66,7 @@ void free_tree(MenuRec* m) {
 
 // Takes a top-level menu off the list of top-level menus and frees its tree.
 void free_top_level(MenuRec* m) {
-    if (m->older) m->older->newer = m->newer;
-    if (m->newer) m->newer->older = m->older;
-    if (tk.menu_root == m) tk.menu_root = m->older;
+    list_unlink(tk.menu_root, m);
     free_tree(m);
     tk.menu_current = tk.menu_root;
 }
@@ -479,16 +476,6 @@ MenuItemRec* starting_item(MenuRec* m) {
 
 }  // namespace
 
-void menu_pointer_hide() {
-    if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
-}
-
-void menu_pointer_show() {
-    if (!(tk.mouse_mode & MOUSE_POINTER)) return;
-    mouse_show();
-    mouse_set_text_pointer(0, 0xFFFF, 0x7700);
-}
-
 int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box_type,
                    int16_t border_attr, int16_t win_attr, Handler on_open) {
     if (tk.menu_begin_depth > tk.menu_item_depth) return tk_set_error(TKERR_NO_ITEMS);
@@ -497,9 +484,7 @@ int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int
     MenuRec* m = new (std::nothrow) MenuRec{};
     if (!m) return tk_set_error(TKERR_NO_MEMORY);
     if (tk.menu_begin_depth == 0) {
-        m->older = tk.menu_root;
-        if (tk.menu_root) tk.menu_root->newer = m;
-        tk.menu_root = m;
+        list_push_newest(tk.menu_root, m);
     } else {
         MenuItemRec* owner = tk.menu_current->items;
         m->parent = tk.menu_current;
@@ -517,8 +502,6 @@ int16_t menu_begin(int16_t top, int16_t left, int16_t bottom, int16_t right, int
     m->on_open = on_open;
     m->border_attr = u8(video_map_attr(border_attr));
     m->win_attr = u8(video_map_attr(win_attr));
-    m->items = nullptr;
-    m->use_active_window = 0;
     m->next_tag = -1;
     tk.menu_begin_depth = s16(tk.menu_begin_depth + 1);
     return tk_set_error(TKERR_OK);
@@ -531,9 +514,7 @@ int16_t menu_add_item(int16_t row, int16_t col, const char* text, char hotkey, i
     MenuItemRec* item = new (std::nothrow) MenuItemRec{};
     if (!item) return tk_set_error(TKERR_NO_MEMORY);
     MenuRec* m = tk.menu_current;
-    item->older = m->items;
-    if (m->items) m->items->newer = item;
-    m->items = item;
+    list_push_newest(m->items, item);
     item->row = row;
     item->col = u8(col);
     item->text = text;

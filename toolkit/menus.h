@@ -38,11 +38,6 @@ int16_t menu_end(int16_t initial_tag, int16_t menu_type, int16_t bar_width, int1
 // a MENU_RESULT_* code, or -1 (tk_error 1 for Esc, above 1 for a failure).
 int16_t menu_run();
 
-// The mouse pointer as menus and the pick list hide and show it; both do
-// nothing unless mouse_mode has MOUSE_POINTER.
 // Frees every menu still defined (a tree no run has freed, such as one
 // defined and never run) and forgets the menu being defined.
 void menu_free_all();
-
-void menu_pointer_hide();
-void menu_pointer_show();

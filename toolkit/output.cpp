@@ -1,3 +1,4 @@
+// Window-relative text output and the one-key choice of toolkit/output.h.
 #include "toolkit/output.h"
 
 #include <cstdarg>
@@ -12,6 +13,9 @@
 
 namespace {
 
+// The video BIOS functions (AH of interrupt 10h) that scroll a rectangle.
+enum BiosScroll : uint8_t { BIOS_SCROLL_UP = 0x06, BIOS_SCROLL_DOWN = 0x07 };
+
 int last_row(const WindowRec* w) { return w->bottom - w->top - 2 * w->border; }
 int last_col(const WindowRec* w) { return w->right - w->left - 2 * w->border; }
 int screen_row(const WindowRec* w, int row) { return w->top + w->border + row; }
@@ -25,21 +29,12 @@ bool outside(const WindowRec* w, int row, int col) {
 // the error set.
 WindowRec* window_at(int row, int col) {
     WindowRec* w = win_require_active();
-    if (w && outside(w, row, col)) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return nullptr;
-    }
+    if (w && outside(w, row, col)) return tk_set_error<WindowRec>(TKERR_BAD_COORDS, nullptr);
     return w;
 }
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
 void sync_hardware_cursor(const WindowRec* w) {
     video_set_cursor_pos(w->cur_row, w->cur_col);
-}
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
 // One character of stream output at the window cursor; ESC is not special
@@ -160,7 +155,7 @@ int16_t win_goto(int16_t row, int16_t col) {
     w->cur_row = static_cast<uint8_t>(screen_row(w, row));
     w->cur_col = static_cast<uint8_t>(screen_col(w, col));
     sync_hardware_cursor(w);
-    return tk.tk_error = TKERR_OK;
+    return tk_set_error(TKERR_OK);
 }
 
 void win_get_cursor(int16_t* row, int16_t* col) {
@@ -170,7 +165,7 @@ void win_get_cursor(int16_t* row, int16_t* col) {
     video_get_cursor_pos(&r, &c);
     *row = s16(r - w->top - w->border);
     *col = s16(c - w->left - w->border);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_pos_invalid(int16_t row, int16_t col) {
@@ -183,7 +178,7 @@ int16_t win_put_char_at(int16_t row, int16_t col, int16_t attr, int16_t ch) {
     WindowRec* w = window_at(row, col);
     if (!w) return tk.tk_error;
     video_put_cell(s16(screen_row(w, row)), s16(screen_col(w, col)), attr, ch);
-    return tk.tk_error = TKERR_OK;
+    return tk_set_error(TKERR_OK);
 }
 
 void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
@@ -195,12 +190,12 @@ void win_print_at(int16_t row, int16_t col, int16_t attr, const char* text) {
     int16_t c = s16(screen_col(w, col));
     if (n <= room) {
         video_put_string(r, c, attr, text);
-        tk.tk_error = TKERR_OK;
+        tk_set_error(TKERR_OK);
         return;
     }
     for (size_t i = 0; i < room; ++i)
         video_put_cell(r, s16(c + static_cast<int>(i)), attr, static_cast<uint8_t>(text[i]));
-    tk.tk_error = TKERR_TOO_LONG;
+    tk_set_error(TKERR_TOO_LONG);
 }
 
 void win_print_centered(int16_t row, int16_t attr, const char* text) {
@@ -209,12 +204,12 @@ void win_print_centered(int16_t row, int16_t attr, const char* text) {
     size_t n = std::strlen(text);
     int width = last_col(w) + 1;
     if (n > static_cast<size_t>(width)) {
-        tk.tk_error = TKERR_TOO_LONG;
+        tk_set_error(TKERR_TOO_LONG);
         return;
     }
     int start = width / 2 - static_cast<int>(n) / 2;
     video_put_string(s16(screen_row(w, row)), s16(screen_col(w, start)), attr, text);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
@@ -222,12 +217,12 @@ void win_print_right(int16_t row, int16_t col, int16_t attr, const char* text) {
     if (!w) return;
     long start = static_cast<long>(col) - static_cast<long>(std::strlen(text)) + 1;
     if (start < 0) {
-        tk.tk_error = TKERR_TOO_LONG;
+        tk_set_error(TKERR_TOO_LONG);
         return;
     }
     video_put_string(s16(screen_row(w, row)), s16(screen_col(w, static_cast<int>(start))), attr,
                      text);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_putc(int16_t ch) {
@@ -235,7 +230,7 @@ void win_putc(int16_t ch) {
     if (!w) return;
     stream_char(w, static_cast<uint8_t>(ch));
     sync_hardware_cursor(w);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_puts(const char* text) {
@@ -252,7 +247,7 @@ void win_puts(const char* text) {
         stream_char(w, *p++);
     }
     sync_hardware_cursor(w);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_printf(const char* format, ...) {
@@ -268,7 +263,7 @@ int16_t win_printf(const char* format, ...) {
 
 int16_t win_putc_repeat(int16_t ch, int16_t count) {
     if (!win_require_active()) return tk.tk_error;
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
     for (int16_t i = 0; i < count; ++i) win_putc(ch);
     return tk.tk_error;
 }
@@ -277,7 +272,7 @@ void win_set_attr(int16_t attr) {
     WindowRec* w = win_require_active();
     if (!w) return;
     set_attr(w, attr);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_clear(int16_t attr) {
@@ -293,7 +288,7 @@ void win_clear_eol() {
     if (!w) return;
     for (int col = w->cur_col; col <= screen_col(w, last_col(w)); ++col)
         video_put_cell(w->cur_row, s16(col), w->text_attr, tk.fill_char);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 void win_clear_eow() {
@@ -314,12 +309,13 @@ void win_scroll(int16_t lines, int16_t up) {
     if (!w) return;
     int height = last_row(w) + 1;
     if (lines < 0 || lines > height) lines = s16(height);
-    pc_call(pc_int10, pc_word(up ? 0x06 : 0x07, static_cast<uint8_t>(lines)),
+    uint8_t function = up ? BIOS_SCROLL_UP : BIOS_SCROLL_DOWN;
+    pc_call(pc_int10, pc_word(function, static_cast<uint8_t>(lines)),
             pc_word(w->win_attr, 0),
             pc_word(static_cast<uint8_t>(screen_row(w, 0)), static_cast<uint8_t>(screen_col(w, 0))),
             pc_word(static_cast<uint8_t>(screen_row(w, last_row(w))),
                     static_cast<uint8_t>(screen_col(w, last_col(w)))));
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
 }
 
 int16_t win_get_choice(const char* choices, int16_t dflt) {
@@ -327,10 +323,7 @@ int16_t win_get_choice(const char* choices, int16_t dflt) {
     uint8_t answer = 0;
     for (;;) {
         uint8_t ch = upper(static_cast<uint8_t>(key_get() & 0xFF));
-        if (ch == 27 && tk.esc_enabled) {
-            tk.tk_error = TKERR_ESCAPE;
-            return 0;
-        }
+        if (ch == 27 && tk.esc_enabled) return tk_set_error(TKERR_ESCAPE, 0);
         if (ch == 13 && dflt) {
             answer = upper(static_cast<uint8_t>(dflt));
             break;
@@ -348,6 +341,6 @@ int16_t win_get_choice(const char* choices, int16_t dflt) {
         }
     }
     win_putc(answer);
-    tk.tk_error = TKERR_OK;
+    tk_set_error(TKERR_OK);
     return static_cast<int8_t>(answer);
 }

@@ -1,3 +1,4 @@
+// The pick list of toolkit/picklist.h: layout, paging, keys and clicks.
 #include "toolkit/picklist.h"
 
 #include <algorithm>
@@ -7,18 +8,11 @@
 #include "platform/pc.h"
 #include "toolkit/borders.h"
 #include "toolkit/keys.h"
-#include "toolkit/menus.h"
 #include "toolkit/output.h"
 #include "toolkit/video.h"
 #include "toolkit/windows.h"
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-uint8_t upper(uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 // Ways of scrolling by a row: the caller draws the bar and it stays on its
 // entry; the bar moves with the page; the entry moves with the page but

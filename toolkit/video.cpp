@@ -9,9 +9,6 @@
 
 namespace {
 
-uint16_t u16(int v) { return static_cast<uint16_t>(v); }
-uint8_t u8(int v) { return static_cast<uint8_t>(v); }
-
 // Screen memory of tk.video.video_seg. The virtual PC has one text screen for
 // both segments and no multitasker shadow buffer.
 uint16_t* screen() { return pc_screen(); }
@@ -426,6 +423,16 @@ void mouse_clear_buttons() {
 
 void mouse_set_text_pointer(int16_t type, uint16_t screen_mask, uint16_t pointer_mask) {
     pc_call(pc_int33, 0x0A, u16(type), screen_mask, pointer_mask);
+}
+
+void menu_pointer_hide() {
+    if (tk.mouse_mode & MOUSE_POINTER) mouse_hide();
+}
+
+void menu_pointer_show() {
+    if (!(tk.mouse_mode & MOUSE_POINTER)) return;
+    mouse_show();
+    mouse_set_text_pointer(0, 0xFFFF, 0x7700);
 }
 
 // --- timer and speaker -----------------------------------------------------

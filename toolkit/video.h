@@ -111,6 +111,11 @@ void mouse_button_release(int16_t button, int16_t* buttons, int16_t* count, int1
 void mouse_clear_buttons();
 void mouse_set_text_pointer(int16_t type, uint16_t screen_mask, uint16_t pointer_mask);
 
+// The mouse pointer as menus and the pick list hide and show it; both do
+// nothing unless mouse_mode has MOUSE_POINTER.
+void menu_pointer_hide();
+void menu_pointer_show();
+
 // Timer and speaker.
 uint32_t timer_ticks();
 // Waits n ticks; the screen is shown and the CPU rests meanwhile. Ends early

@@ -1,3 +1,4 @@
+// The window stack, error codes and help stack of toolkit/windows.h.
 #include "toolkit/windows.h"
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 #include "platform/pc.h"
 #include "toolkit/borders.h"
+#include "toolkit/list.h"
 
 namespace {
 
@@ -129,38 +131,33 @@ void free_window(WindowRec* w) {
     delete w;
 }
 
+// The window stack links by below/above, the active window newest.
+void push_window(WindowRec* w) {
+    list_push_newest<WindowRec, &WindowRec::below, &WindowRec::above>(tk.active, w);
+}
+void unlink_window(WindowRec* w) {
+    list_unlink<WindowRec, &WindowRec::below, &WindowRec::above>(tk.active, w);
+}
+
 }  // namespace
 
 int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
                  int16_t box_type, int16_t border_attr, int16_t win_attr) {
-    if (box_type < 0 || box_type > 7) {
-        tk.tk_error = TKERR_BAD_BOX;
-        return 0;
-    }
+    if (box_type < 0 || box_type > 7) return tk_set_error(TKERR_BAD_BOX, 0);
     int b = box_type == BOX_NONE ? 0 : 1;
-    if (bottom - b < top || right - b < left) {
-        tk.tk_error = TKERR_BAD_COORDS;
-        return 0;
-    }
+    if (bottom - b < top || right - b < left) return tk_set_error(TKERR_BAD_COORDS, 0);
     int16_t battr = video_map_attr(border_attr);
     int16_t wattr = video_map_attr(win_attr);
 
     WindowRec* w = new (std::nothrow) WindowRec{};
-    if (!w) {
-        tk.tk_error = TKERR_NO_MEMORY;
-        return 0;
-    }
+    if (!w) return tk_set_error(TKERR_NO_MEMORY, 0);
     w->save_buf = video_save_rect(top, left, bottom, right);
     if (!w->save_buf) {
         delete w;
-        tk.tk_error = TKERR_NO_MEMORY;
-        return 0;
+        return tk_set_error(TKERR_NO_MEMORY, 0);
     }
 
-    if (tk.active) tk.active->above = w;
-    w->below = tk.active;
-    w->above = nullptr;
-    tk.active = w;
+    push_window(w);
 
     if (b) win_draw_border(top, left, bottom, right, box_type, battr);
     video_fill(static_cast<int16_t>(top + b), static_cast<int16_t>(left + b),
@@ -180,17 +177,11 @@ int16_t win_open(int16_t top, int16_t left, int16_t bottom, int16_t right,
     w->cur_row = static_cast<uint8_t>(top + b);
     w->cur_col = static_cast<uint8_t>(left + b);
     w->text_attr = static_cast<uint8_t>(wattr);
-    w->title = nullptr;
-    w->title_pos = 0;
-    w->help_id = 0;
-    w->form = nullptr;
-    w->shadow_buf = nullptr;
     w->shadow_attr = 0xFF;
 
     tk.window_count = static_cast<int16_t>(tk.window_count + 1);
     video_set_cursor_pos(w->cur_row, w->cur_col);
-    tk.tk_error = TKERR_OK;
-    return w->handle;
+    return tk_set_error(TKERR_OK, w->handle);
 }
 
 int16_t win_close() {
@@ -200,10 +191,9 @@ int16_t win_close() {
     video_restore_rect(w->save_buf);
     w->save_buf = nullptr;
     tk.window_count = static_cast<int16_t>(tk.window_count - 1);
-    tk.active = w->below;
+    unlink_window(w);
     free_window(w);
     if (WindowRec* now = tk.active) {
-        now->above = nullptr;
         video_set_cursor_pos(now->cur_row, now->cur_col);
         if (now->help_id) tk.current_help_id = static_cast<int16_t>(now->help_id);
     }
@@ -219,8 +209,7 @@ WindowRec* win_find(int16_t handle) {
 int16_t win_handle() {
     WindowRec* w = win_require_active();
     if (!w) return 0;
-    tk.tk_error = TKERR_OK;
-    return w->handle;
+    return tk_set_error(TKERR_OK, w->handle);
 }
 
 int16_t win_activate(int16_t handle) {
@@ -241,12 +230,8 @@ int16_t win_activate(int16_t handle) {
                           w->shadow_buf + shadow_index(w, w->bottom + 1, col), true);
     }
 
-    if (w->below) w->below->above = w->above;
-    if (w->above) w->above->below = w->below;
-    tk.active->above = w;
-    w->below = tk.active;
-    w->above = nullptr;
-    tk.active = w;
+    unlink_window(w);
+    push_window(w);
 
     if (w->help_id) tk.current_help_id = static_cast<int16_t>(w->help_id);
     video_set_cursor_pos(w->cur_row, w->cur_col);
@@ -307,12 +292,8 @@ int16_t win_explode(int16_t top, int16_t left, int16_t bottom, int16_t right,
                     int16_t box_type, int16_t border_attr, int16_t win_attr) {
     ExplodeRec* e = new (std::nothrow) ExplodeRec{};
     if (!e) return 0;
-    e->older = tk.explode_top;
-    e->newer = nullptr;
-    if (tk.explode_top) tk.explode_top->newer = e;
-    tk.explode_top = e;
+    list_push_newest(tk.explode_top, e);
     tk.explode_count = static_cast<uint8_t>(tk.explode_count + 1);
-    e->count = 0;
 
     int half = (bottom - top) / 2;
     uint16_t d = 500;
@@ -349,12 +330,10 @@ int16_t win_implode() {
         sound_tone(e->divisor, 1);
         e->divisor = static_cast<uint16_t>(e->divisor - 100);
     }
-    tk.explode_top = e->older;
-    if (tk.explode_top) tk.explode_top->newer = nullptr;
+    list_unlink(tk.explode_top, e);
     delete e;
     tk.explode_count = static_cast<uint8_t>(tk.explode_count - 1);
-    tk.tk_error = TKERR_OK;
-    return 0;
+    return tk_set_error(TKERR_OK, 0);
 }
 
 int16_t tk_set_error(int16_t code) {
@@ -363,10 +342,8 @@ int16_t tk_set_error(int16_t code) {
 }
 
 WindowRec* win_require_active() {
-    if (tk.window_count == 0 || !tk.active) {
-        tk.tk_error = TKERR_NO_ACTIVE_WINDOW;
-        return nullptr;
-    }
+    if (tk.window_count == 0 || !tk.active)
+        return tk_set_error<WindowRec>(TKERR_NO_ACTIVE_WINDOW, nullptr);
     return tk.active;
 }
 

@@ -97,6 +97,17 @@ int16_t win_implode();
 
 // Sets tk_error to code, TKERR_OK included, and returns code.
 int16_t tk_set_error(int16_t code);
+// Sets tk_error to code and returns result, for a function whose result is
+// not the code: a handle, or a record (tk_set_error<Rec>(code, nullptr)).
+inline int16_t tk_set_error(int16_t code, int16_t result) {
+    tk.tk_error = code;
+    return result;
+}
+template <typename T>
+T* tk_set_error(int16_t code, T* result) {
+    tk.tk_error = code;
+    return result;
+}
 // The active window; null, with TKERR_NO_ACTIVE_WINDOW set, when none is open.
 WindowRec* win_require_active();
 

@@ -16,6 +16,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/screen.h"
 #include "toolkit/keys.h"
+#include "toolkit/release.h"
 #include "toolkit/state.h"
 
 // The screen and cursor while the editor waited for a key.
@@ -57,10 +58,9 @@ protected:
         tk.idle_hook = watch;
     }
 
-    // Bindings a test made but no run took over (a run frees them all).
-    static void drop_hot_keys() {
-        while (tk.hot_keys) key_hotkey_set(tk.hot_keys->key, nullptr, 0);
-    }
+    // Bindings, and any other toolkit record, a test made but no run took
+    // over (a run frees them all).
+    static void drop_hot_keys() { tk_release_all(); }
 
     // A fresh machine for the next run: keys scheduled from turn 2, the
     // watcher started by the F12 typed at turn 1.
