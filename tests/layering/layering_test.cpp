@@ -30,8 +30,9 @@ const std::vector<Layer> kLayers = {
     {"generator", {"generator/", "settings/", "textfile/", "platform/cp437.h", "version.h"}},
     {"platform", {"platform/"}},
     {"toolkit", {"toolkit/", "platform/pc.h", "platform/keycodes.h"}},
-    {"editor",
-     {"editor/", "toolkit/", "generator/", "settings/", "platform/keycodes.h", "platform/cp437.h", "version.h"}},
+    // The key codes reach the editor through toolkit/keys.h; the code page
+    // table is plain data, shared with the generator.
+    {"editor", {"editor/", "toolkit/", "generator/", "settings/", "platform/cp437.h", "version.h"}},
     // A program's start opens the terminal through the PC.
     {"editor/main.cpp", {"platform/pc.h"}},
     {"tools", {"toolkit/", "platform/pc.h", "platform/keycodes.h", "platform/keynames.h", "version.h"}},
