@@ -231,8 +231,10 @@ TEST_P(TextCounting, FastCountAndSkipAgreeWithPieceReads) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TextCounting, ::testing::Combine(::testing::Range(1u, 16u), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<unsigned, bool>>& i) {
+                             // Not the bare number: ctest would show it as
+                             // the tuple, taking it for gtest's own index.
                              return std::to_string(std::get<0>(i.param)) +
-                                    (std::get<1>(i.param) ? "_sse2" : "");
+                                    (std::get<1>(i.param) ? "_sse2" : "_native");
                          });
 
 TEST(TextLines, CappedLineKeepsEightyAndDropsTheRest) {
