@@ -106,11 +106,11 @@ TEST_F(QuilcfgScreen, MainScreenAsDrawn) {
 
 // The clock runs while a dialog waits, and a shorter time leaves no old
 // character behind it (12:59 PM is eight characters, 1:00 PM seven). The
-// fake clock starts a second before the minute turns: time enough to open
-// the dialog, and no more to wait.
+// fake clock starts a few seconds before the minute turns: a program slowed
+// by the sanitizers still shows the old minute first.
 TEST_F(QuilcfgScreen, ClockRunsInADialogAndLeavesNothingBehind) {
     SessionOptions o;
-    o.prefix = at_time("2026-03-07 12:59:59");
+    o.prefix = at_time("2026-03-07 12:59:56");
     start("clock", o);
     EXPECT_EQ(text_at(0, 70, 10), "12:59 PM  ");
     keys({"s"});
@@ -126,9 +126,10 @@ class QuilcfgMinute : public QuilcfgSession {
 protected:
     void new_minute_shows_on_time(const std::string& keys_first, const std::string& shown) {
         SessionOptions o;
-        // The fake clock starts as the program starts, a second before the
-        // minute turns, so the minute turns at most 1 s after t0.
-        o.prefix = at_time("2026-03-07 09:41:59");
+        // The fake clock starts as the program starts, so the minute turns
+        // at most 3 s after t0. One second was seen too short: the turn can
+        // come before the first screen is read.
+        o.prefix = at_time("2026-03-07 09:41:57");
         timespec t0{};
         clock_gettime(CLOCK_MONOTONIC, &t0);
         start("minute", o);
@@ -140,7 +141,7 @@ protected:
         clock_gettime(CLOCK_MONOTONIC, &t1);
         double ms = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
                     static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
-        EXPECT_LT(ms, 2000.0) << "the minute turned 1 s after the start at the latest";
+        EXPECT_LT(ms, 4000.0) << "the minute turned 3 s after the start at the latest";
     }
 };
 
