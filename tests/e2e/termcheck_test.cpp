@@ -17,6 +17,7 @@
 #include "platform/keycodes.h"
 #include "tests/e2e/support/process.h"
 #include "tests/e2e/support/tmux.h"
+#include "version.h"
 
 #ifdef TERMCHECK_BIN
 

@@ -1,5 +1,5 @@
 // A headless PC with one framed window for form tests, reading helpers for
-// what the screen shows, and forms left on any window freed afterwards.
+// what the screen shows; the headless fixture frees the forms left behind.
 #pragma once
 
 #include <string>
@@ -20,11 +20,6 @@ protected:
     void SetUp() override {
         HeadlessToolkit::SetUp();
         ASSERT_NE(win_open(TOP, LEFT, BOTTOM, RIGHT, BOX_SINGLE, 0x17, 0x17), 0);
-    }
-    void TearDown() override {
-        for (WindowRec* w = tk.active; w; w = w->below)
-            while (w->form) form_free(w->form);
-        HeadlessToolkit::TearDown();
     }
 
     static FormRec* form() { return tk.active ? tk.active->form : nullptr; }

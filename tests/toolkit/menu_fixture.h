@@ -1,6 +1,7 @@
 // The headless toolkit for menu and pick list tests: a whole-screen snapshot,
 // a mouse in pointer mode, clicks scheduled by idle turns, and any menu tree
-// a test left defined freed afterwards.
+// a test left defined freed afterwards (by the headless fixture, with every
+// other toolkit record).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,19 +18,10 @@
 
 using Screen = std::vector<uint16_t>;
 
-inline Screen snap_screen() {
-    Screen s;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) s.push_back(pc_cell(r, c));
-    return s;
-}
+inline Screen snap_screen() { return snap_now().cells; }
 
 class MenuToolkit : public HeadlessToolkit {
 protected:
-    void TearDown() override {
-        menu_free_all();
-        HeadlessToolkit::TearDown();
-    }
 
     // A mouse whose clicks go to menus and pick lists.
     void pointer_on() {
